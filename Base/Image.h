@@ -2,6 +2,7 @@
 // The engine base's entry to the FreeImage image library.
 
 #include <string>
+#include <vector>
 
 class fipImage;
 
@@ -19,23 +20,35 @@ public:
     // The same, with why it failed in reason: the system's words for a
     // failed write ("No space left on device"), else what could not be done.
     static bool saveFile(fipImage& image, const std::string& path, int flags, std::string& reason);
-    // Whether the file's first bytes are those of an image format the
-    // library reads, whatever its name says; nothing is decoded.
+    // Outside pictures are read only as one of the formats named by the
+    // extensions tif, tiff, jpg, jpeg, bmp, png, gif, tga and dds, and only
+    // when the file's bytes are that format's. Empty when the file passes;
+    // otherwise the one line that refuses it ("a.png is not a PNG picture;
+    // it was not read."), without a line end. Nothing is decoded.
+    static std::string pictureRefusal(const std::string& path);
+    // Whether pictureRefusal passes the file.
     static bool isReadableImageFile(const std::string& path);
-    // The picture size a file declares, read from its header without
-    // decoding: FreeImage's header-only load where the format has one, our
-    // own reading of the header fields its decoder allocates from otherwise.
-    // False for a file no decoder reads, a header too short or damaged to
-    // say, and the formats whose size is not at a known place (MNG, PICT,
-    // XBM): those are never decoded, as the decode would allocate first.
+    // The picture size a file declares, read from its header by our own
+    // reading of the fields its decoder allocates from, without decoding
+    // anything (no embedded thumbnail either). False for a file that
+    // pictureRefusal refuses, or a header too short or damaged to say.
     static bool declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height);
     // Whether a picture file declares a size of at least one and at most
-    // maxPixels pixels (see declaredSize).
+    // maxPixels pixels, whose decoded bitmap takes no more bytes than
+    // maxPixels pixels of 32 bits (see declaredSize and loadWithin).
     static bool declaredSizeWithin(const std::string& path, unsigned long long maxPixels);
-    // Decodes a picture file of outside origin into image once its declared
-    // size is known to be within maxPixels; otherwise, or when decoding
-    // fails, false with a line ending in "\n" appended to error.
+    // The one decode of a picture file of outside origin: the file must
+    // pass pictureRefusal, declare at most maxPixels pixels, and its decoded
+    // bitmap, at the bytes a pixel of the file's own type takes (16-bit and
+    // float samples included, never counted below 4), must fit in maxPixels
+    // x 4 bytes. A JPEG is decoded without its Exif segments, so that no
+    // embedded thumbnail is decoded. Otherwise, or when decoding fails,
+    // false with a line ending in "\n" appended to error.
     static bool loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);
+    // loadWithin, then the picture as 8-bit RGBA, rows top first, for
+    // readers that hold no FreeImage bitmap (the stage's textures).
+    static bool loadRGBA(const std::string& path, unsigned long long maxPixels, std::vector<unsigned char>& rgba,
+                         unsigned& width, unsigned& height, std::string& error);
 };
 
 } // namespace G3D

@@ -27,8 +27,9 @@ void AudioWaveform::generateFromClip(std::shared_ptr<SimpleImage> image, const s
     const double columns =
         microsecondsPerPixel > 0.0 ? std::ceil(double(clip->duration()) / microsecondsPerPixel) : 0.0;
     const int width = columns > 0.0 && columns <= double(INT32_MAX) ? int(columns) : 0;
-    const int16_t* samples = clip->buffer(false, 20);
+    // The size first: it is published after the last block.
     const uint64_t count = clip->bufferSize(false, 20);
+    const int16_t* samples = clip->buffer(false, 20);
     logStream() << "AudioWaveform::generateFromClip '" << clip->filePath() << "' width " << width << " bufferSize "
                 << count << "\n";
     if (!samples || count == 0)

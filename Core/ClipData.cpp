@@ -31,6 +31,9 @@ constexpr int errorTextLength = 64;
 constexpr std::chrono::milliseconds pollInterval(10);
 // First block of a buffer that grows as samples arrive.
 constexpr uint64_t initialGrowingBytes = uint64_t(1) << 20;
+// The most a growing buffer takes beyond what it holds: 32 MiB, about
+// three minutes of sound.
+constexpr uint64_t growthBlockBytes = uint64_t(32) << 20;
 // Added to a stated length when sizing the first block, so that priming,
 // padding and rounding do not make a buffer of known length grow.
 constexpr double estimateMarginSeconds = 0.5;
@@ -252,7 +255,8 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
     uint8_t* samples = nullptr;
     uint64_t allocated = 0;
     auto fail = [&]() {
-        if (!publishEarly)
+        // A published block is the buffer's; it is freed with it.
+        if (m_buffer.load() != reinterpret_cast<int16_t*>(samples))
             G3D::System::free(samples);
         m_buffering.exchange(false);
         m_failed.exchange(true);
@@ -268,31 +272,24 @@ bool ClipData::bufferClipMaxBytes(size_t maxBytes) {
         m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
     }
     uint64_t written = 0; // int16 values
-    // Makes room for needed bytes. A block that readers may already hold is
-    // not moved: the larger copy replaces it and the old one is kept until
-    // the buffer is cleared.
+    // Makes room for needed bytes. The block grows in place where it can
+    // and is moved otherwise (large blocks are remapped, not copied); no
+    // reader reads it before the size is published, at the end, so the
+    // old block is not kept. It grows by at most growthBlockBytes at a
+    // time: the buffer never holds more than the kept samples and one
+    // such block.
     auto reserve = [&](uint64_t needed) {
         if (needed <= allocated)
             return true;
-        // A published block is copied, not moved, and the old one kept:
-        // doubling keeps all the kept blocks together below the last one.
-        const uint64_t step = publishEarly ? allocated : allocated / 2;
-        const uint64_t grown = std::min(limitBytes, std::max({needed, allocated + step, initialGrowingBytes}));
-        if (!publishEarly) {
-            void* block = G3D::System::realloc(samples, grown);
-            if (!block)
-                return false;
-            samples = static_cast<uint8_t*>(block);
-        } else {
-            auto* block = static_cast<uint8_t*>(G3D::System::calloc(1, grown));
-            if (!block)
-                return false;
-            G3D::System::memcpy(block, samples, written * sizeof(int16_t));
-            m_retiredBuffers.push_back(reinterpret_cast<int16_t*>(samples));
-            samples = block;
-            m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
-        }
+        const uint64_t step = std::min(std::max<uint64_t>(allocated, initialGrowingBytes), growthBlockBytes);
+        const uint64_t grown = std::min(limitBytes, std::max(needed, allocated + step));
+        void* block = G3D::System::realloc(samples, grown);
+        if (!block)
+            return false;
+        samples = static_cast<uint8_t*>(block);
         allocated = grown;
+        if (publishEarly)
+            m_buffer.exchange(reinterpret_cast<int16_t*>(samples));
         return true;
     };
 
@@ -460,9 +457,6 @@ void ClipData::failLoading() {
 void ClipData::freeBuffer() {
     m_bufferSize.exchange(0);
     G3D::System::free(m_buffer.exchange(nullptr));
-    for (int16_t* block : m_retiredBuffers)
-        G3D::System::free(block);
-    m_retiredBuffers.clear();
 }
 
 void ClipData::closeDecoder() {

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -59,8 +58,10 @@ public:
     // The samples and their count of int16 values (two per stereo frame).
     // Failed data gives null and 0. With wait, first poll every 10 ms for at
     // most the given seconds until the data is loaded or failed. While
-    // buffering runs the pointer may already be valid, but the size is only
-    // published at the end.
+    // buffering runs the pointer may already be set, and may still move
+    // while the buffer grows; the size is published at the end, after the
+    // last pointer. A reader takes the size first and then the pointer, and
+    // reads nothing while the size is 0.
     const int16_t* buffer(bool wait, int seconds) const;
     uint64_t bufferSize(bool wait, int seconds) const;
     // bufferSize(true, seconds), whose wait also ends, without the timeout's
@@ -122,14 +123,11 @@ private:
     std::atomic<bool> m_buffering{false};
 
     // The samples (from G3D::System). With a known length the block is
-    // allocated and published before decoding fills it; readers must go by
-    // m_bufferSize, which is stored only when decoding has finished.
+    // allocated and published before decoding fills it, and published again
+    // where it moves as it grows; readers must go by m_bufferSize, which is
+    // stored only when decoding has finished, after the last block.
     std::atomic<int16_t*> m_buffer{nullptr};
     std::atomic<uint64_t> m_bufferSize{0};
-    // Blocks replaced when the decoder gave more than the stated length
-    // promised: a reader may still hold one, so they live until the buffer
-    // is cleared. Touched only by bufferClip and, after it, freeBuffer.
-    std::vector<int16_t*> m_retiredBuffers;
 
     std::atomic<long long> m_duration{0};
 };

@@ -11,6 +11,7 @@
 #include "Core/SimpleImage.h"
 
 #include <FreeImage.h>
+#include <FreeImagePlus.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -104,20 +105,16 @@ void AssetEntryPreview::generateAssetPreview(std::shared_ptr<AssetEntry> entry, 
 
 bool AssetEntryPreview::makeImagePreview(const std::string& path, float ratio)
 {
-    G3D::Image::initFreeImage();
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    // The one checked decode of outside pictures: by its name's format,
+    // within its declared size, nothing embedded decoded.
+    fipImage decoded;
+    std::string refused;
+    if (!G3D::Image::loadWithin(decoded, path, kMaxSourcePixels, refused)) {
+        logStream() << refused;
         return false;
-    // The declared size first, without pixels, where the format allows.
-    if (!G3D::Image::declaredSizeWithin(path, kMaxSourcePixels))
-        return false;
-    FIBITMAP* loaded = FreeImage_Load(format, path.c_str(), 0);
-    if (!loaded)
-        return false;
-    FIBITMAP* bitmap = FreeImage_ConvertTo32Bits(loaded);
-    FreeImage_Unload(loaded);
+    }
+    FIBITMAP* bitmap = FreeImage_ConvertTo32Bits(decoded);
+    decoded.clear();
     if (!bitmap)
         return false;
     const unsigned w = FreeImage_GetWidth(bitmap);

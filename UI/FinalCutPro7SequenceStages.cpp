@@ -8,6 +8,7 @@
 #include "Core/Log.h"
 #include "Core/SimpleImage.h"
 #include "Core/Tile.h"
+#include "UI/AssetLibraryScan.h"
 #include "UI/FinalCutPro7Import.h"
 #include "UI/QProjectPanelManager.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -17,6 +18,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace FinalCutPro7Sequence {
 
@@ -99,7 +104,126 @@ struct StillRead {
     std::string path;
     bool refused = false;
     std::unique_ptr<fipImage> image;
+    // Why a still was not read as its name says; empty otherwise.
+    std::string notAsNamed;
 };
+
+// The PSD depth and colour modes whose merged picture is read.
+constexpr unsigned kPsdDepth = 8;
+constexpr unsigned kPsdModeGrey = 1;
+constexpr unsigned kPsdModeRGB = 3;
+constexpr unsigned kPsdMaxChannels = 56;
+constexpr unsigned kPsdMaxSide = 30000;
+
+// A layered still (the edits the program exports hold PSD stills): its
+// merged picture, the one the layers make, read by our own code with every
+// length checked against the file, as a 32-bit picture. FreeImage's PSD
+// decoder writes past its buffers on damaged files, and the program's
+// layered-image reader takes the layers, not the merged picture. 8-bit RGB
+// and grey pictures are read, a fourth (or second) channel as alpha;
+// others give nothing.
+std::unique_ptr<fipImage> mergedLayeredImage(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    auto has = [&](size_t count) { return count <= bytes.size() - std::min(at, bytes.size()) && at <= bytes.size(); };
+    auto be = [&](size_t count) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < count; ++i)
+            value = (value << 8) | bytes[at + i];
+        at += count;
+        return value;
+    };
+    if (!has(26) || std::memcmp(bytes.data(), "8BPS", 4) != 0)
+        return nullptr;
+    at = 4;
+    const uint64_t version = be(2);
+    at += 6;
+    const uint64_t channels = be(2);
+    const uint64_t height = be(4);
+    const uint64_t width = be(4);
+    const uint64_t depth = be(2);
+    const uint64_t mode = be(2);
+    const uint64_t colourChannels = mode == kPsdModeRGB ? 3 : 1;
+    if (version != 1 || depth != kPsdDepth || (mode != kPsdModeRGB && mode != kPsdModeGrey) ||
+        channels < colourChannels || channels > kPsdMaxChannels || width == 0 || height == 0 ||
+        width > kPsdMaxSide || height > kPsdMaxSide || width * height > kMaxStillPixels)
+        return nullptr;
+    // The colour mode data, the image resources and the layers, each led by its length.
+    for (int section = 0; section < 3; ++section) {
+        if (!has(4))
+            return nullptr;
+        const uint64_t length = be(4);
+        if (!has(size_t(length)))
+            return nullptr;
+        at += size_t(length);
+    }
+    if (!has(2))
+        return nullptr;
+    const uint64_t compression = be(2);
+    const bool alpha = channels > colourChannels;
+    const size_t planes = size_t(colourChannels) + (alpha ? 1 : 0);
+    const size_t w = size_t(width);
+    const size_t h = size_t(height);
+    std::vector<unsigned char> pixels(planes * w * h);
+    if (compression == 0) {
+        if (!has(planes * w * h))
+            return nullptr;
+        std::memcpy(pixels.data(), bytes.data() + at, pixels.size());
+    } else if (compression == 1) {
+        // Each row of each channel: its byte count, then its PackBits runs.
+        const size_t counts = at;
+        if (!has(size_t(channels) * h * 2))
+            return nullptr;
+        at += size_t(channels) * h * 2;
+        for (size_t row = 0; row < planes * h; ++row) {
+            const size_t count = (size_t(bytes[counts + 2 * row]) << 8) | bytes[counts + 2 * row + 1];
+            if (!has(count))
+                return nullptr;
+            const size_t end = at + count;
+            unsigned char* out = pixels.data() + row * w;
+            size_t made = 0;
+            while (at < end && made < w) {
+                const int header = int(int8_t(bytes[at++]));
+                if (header >= 0) {
+                    const size_t run = size_t(header) + 1;
+                    if (run > end - at || run > w - made)
+                        return nullptr;
+                    std::memcpy(out + made, bytes.data() + at, run);
+                    at += run;
+                    made += run;
+                } else if (header != -128) {
+                    const size_t run = size_t(1 - header);
+                    if (at >= end || run > w - made)
+                        return nullptr;
+                    std::memset(out + made, bytes[at++], run);
+                    made += run;
+                }
+            }
+            if (made != w)
+                return nullptr;
+            at = end;
+        }
+    } else {
+        return nullptr;
+    }
+    auto image = std::make_unique<fipImage>(FIT_BITMAP, unsigned(w), unsigned(h), 32);
+    if (!image->isValid())
+        return nullptr;
+    const size_t plane = w * h;
+    for (size_t y = 0; y < h; ++y) {
+        BYTE* line = image->getScanLine(unsigned(h - 1 - y));
+        for (size_t x = 0; x < w; ++x) {
+            const size_t i = y * w + x;
+            const unsigned char red = pixels[i];
+            line[4 * x + FI_RGBA_RED] = red;
+            line[4 * x + FI_RGBA_GREEN] = colourChannels == 3 ? pixels[plane + i] : red;
+            line[4 * x + FI_RGBA_BLUE] = colourChannels == 3 ? pixels[2 * plane + i] : red;
+            line[4 * x + FI_RGBA_ALPHA] = alpha ? pixels[colourChannels * plane + i] : 255;
+        }
+    }
+    return image;
+}
 
 // The batch's stills, decoded in parallel; readIndex gets each image clip's
 // read.
@@ -113,7 +237,7 @@ std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::v
             continue;
         const auto [found, added] = readOf.try_emplace(clips[i].imagePath, reads.size());
         if (added)
-            reads.push_back({clips[i].imagePath, false, nullptr});
+            reads.push_back({clips[i].imagePath, false, nullptr, {}});
         readIndex[i] = found->second;
     }
     Dispatch::apply(reads.size(), [&](size_t r) {
@@ -122,10 +246,16 @@ std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::v
             read.refused = true;
             return;
         }
+        if (AssetLibraryScan::typeForPath(read.path) == AssetEntryTypeLayeredImage) {
+            read.image = mergedLayeredImage(read.path);
+            return;
+        }
         auto image = std::make_unique<fipImage>(FIT_BITMAP);
         std::string unreadable;
         if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
             read.image = std::move(image);
+        else
+            read.notAsNamed = G3D::Image::pictureRefusal(read.path);
     });
     return reads;
 }
@@ -146,6 +276,8 @@ void makeImagePanels(std::vector<PendingPanel>& clips, const std::vector<StillRe
         const StillRead& read = reads[readIndex[i]];
         if (read.refused)
             return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+        if (!read.image && !read.notAsNamed.empty())
+            return plain(read.notAsNamed + "\n");
         if (!read.image)
             return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
                          "\" -> \"" + pending.imagePath + "\".\n");

@@ -279,8 +279,9 @@ long TimeLinePlayback::DataCallback(cubeb_stream*, void* user, void const*, void
             continue;
         // Never wait here: a clip still decoding has no published size and
         // stays silent until it is ready.
-        const int16_t* samples = info.clipData->buffer(false, 0);
+        // The size first: it is published after the last block.
         const int64_t size = int64_t(info.clipData->bufferSize(false, 0));
+        const int16_t* samples = info.clipData->buffer(false, 0);
         if (!samples || size <= 0 || info.clipIn >= size)
             continue;
         for (int64_t i = 0; i < count; ++i) {

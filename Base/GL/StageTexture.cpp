@@ -1,6 +1,7 @@
 #include "Base/GL/StageTexture.h"
 
 #include "Base/GL/StageRenderDevice.h"
+#include "Base/Image.h"
 
 #include <QImage>
 #include <QOpenGLContext>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace G3D {
 
@@ -177,6 +180,30 @@ void Texture::resize(int width, int height) {
     allocate(gl, *this);
 }
 
+namespace {
+
+// A texture larger than this is refused before it is decoded (256 MB of
+// RGBA, the bound Qt's own reader kept).
+constexpr unsigned long long kMaxTexturePixels = 8192ull * 8192ull;
+
+// A texture file a model names comes from outside: the engine base's one
+// checked decode reads it.
+QImage readPicture(const std::string& file, std::string& errors) {
+    std::vector<unsigned char> rgba;
+    unsigned width = 0;
+    unsigned height = 0;
+    if (!Image::loadRGBA(file, kMaxTexturePixels, rgba, width, height, errors))
+        return QImage();
+    QImage image(int(width), int(height), QImage::Format_RGBA8888);
+    if (image.isNull())
+        return image;
+    for (unsigned y = 0; y < height; ++y)
+        std::memcpy(image.scanLine(int(y)), rgba.data() + size_t(y) * width * 4, size_t(width) * 4);
+    return image;
+}
+
+} // namespace
+
 std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format format, Dimension dimension,
                                            const Settings& settings, const Preprocess& preprocess, bool, bool,
                                            std::string& errors) {
@@ -200,7 +227,7 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format f
     }
     std::vector<QImage> images;
     for (const std::string& file : files) {
-        QImage image(QString::fromStdString(file));
+        QImage image = readPicture(file, errors);
         if (image.isNull()) {
             errors += "Texture::fromFile " + file + ": cannot be read\n";
             return nullptr;

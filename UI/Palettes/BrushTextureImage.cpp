@@ -54,6 +54,12 @@ bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture) {
     return true;
 }
 
+bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture) {
+    fipImage image;
+    std::string refused;
+    return G3D::Image::loadWithin(image, path, kMaxPixels, refused) && textureFromImage(image, texture);
+}
+
 bool saveTexture(const SimpleImage& texture, const std::string& path) {
     if (!texture.data || texture.width <= 0 || texture.height <= 0 || texture.channels() != 1)
         return false;

@@ -22,6 +22,11 @@ constexpr unsigned long long kMaxPixels = 8192ull * 8192ull;
 // has more than kMaxPixels pixels.
 bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture);
 
+// Reads a picture file from outside as a texture: the engine base's checked
+// decode within kMaxPixels, then textureFromImage. False, texture unchanged,
+// when either refuses it.
+bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture);
+
 // Writes the grey texture as an upright 24-bit RGB picture in the format the
 // path's extension names, through a temporary file; false and no file left on
 // failure.

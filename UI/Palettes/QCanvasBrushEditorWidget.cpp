@@ -20,8 +20,6 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QtUtils.h"
 
-#include <FreeImagePlus.h>
-
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
@@ -513,10 +511,12 @@ std::shared_ptr<SimpleImage> QCanvasBrushEditorWidget::importTextureDialog(std::
         showCritical(tr("Error"), tr("Image larger than 8192 x 8192 pixels: ") + QString::fromStdString(path));
         return fallback;
     }
-    fipImage image;
     std::shared_ptr<SimpleImage> texture;
-    if (!image.load(path.c_str(), 0) || !BrushTextureImage::textureFromImage(image, texture)) {
-        showCritical(tr("Error"), tr("Image not in recognisable format: ") + QString::fromStdString(path));
+    if (!BrushTextureImage::readTexture(path, texture)) {
+        const std::string refusal = G3D::Image::pictureRefusal(path);
+        showCritical(tr("Error"), refusal.empty()
+                                      ? tr("Image not in recognisable format: ") + QString::fromStdString(path)
+                                      : QString::fromStdString(refusal));
         return fallback;
     }
     label = G3D::FilePath::base(path);

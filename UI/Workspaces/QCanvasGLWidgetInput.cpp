@@ -1387,9 +1387,14 @@ std::vector<std::string> droppedImageFiles(const QMimeData* data, QStringList* r
             continue;
         }
         // Only the drop itself reads the contents; entering and moving stay cheap.
-        if (refused && !G3D::Image::isReadableImageFile(path)) {
-            refused->append(name + QStringLiteral(": its contents are not an image this program reads."));
-            continue;
+        // A layered image goes to its own reader; a picture is read only as
+        // its name says.
+        if (refused && AssetLibraryScan::typeForPath(path) != AssetEntryTypeLayeredImage) {
+            const std::string refusal = G3D::Image::pictureRefusal(path);
+            if (!refusal.empty()) {
+                refused->append(QString::fromStdString(refusal));
+                continue;
+            }
         }
         files.push_back(path);
     }

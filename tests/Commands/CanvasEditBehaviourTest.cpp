@@ -4,6 +4,8 @@
 
 #include "tests/Commands/CommandTestEnvironment.h"
 #include "tests/Commands/TestImageFiles.h"
+#include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,6 +116,25 @@ TEST_F(CanvasEdit, ImportPlacesNamesAndKeepsChannelsAndRowsOfTheFile) {
         EXPECT_FALSE(canvas->hasLayer(command->newLayerUuid()));
     }
     EXPECT_TRUE(workspace.reports.empty());
+}
+
+TEST_F(CanvasEdit, HostilePicturesImportSmallOrNotAtAll) {
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        SCOPED_TRACE(c.file);
+        auto command = std::make_shared<NewLayerFromImageFileCommand>(panel->uuid(), HostilePictures::path(c.file),
+                                                                      false, false, 0, 0);
+        // The import's own reading of the file, in a child bounded to 256 MB
+        // and two seconds of processor time.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            const std::shared_ptr<Layer> layer = command->process();
+            if (c.width != 0)
+                return layer && layer->boundingBox() == G3D::Rect2D::xywh(0, 0, float(c.width), float(c.width)) ? 0
+                                                                                                                : 1;
+            return layer ? 2 : 0;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
 }
 
 TEST_F(CanvasEdit, ImportWithResizeCanvasTakesTheImageSize) {

@@ -277,10 +277,17 @@ TEST_F(ClipDataTest, DecodesPastALengthTheFileUnderstates) {
     ASSERT_FALSE(clip.isFailed());
     const long long stated = clip.duration();
     ASSERT_LT(stated, 2700000);
-    const int16_t* early = nullptr;
+    // A reader takes the size, then the pointer, as playback does: while
+    // the buffer grows (and moves) the size is 0, and once it is not the
+    // pointer is the last block's, whose last value is readable (a read of
+    // a freed or shorter block shows under the address checker).
+    volatile int16_t lastValue = 0;
     std::thread worker([&clip] { clip.bufferClip(); });
-    while (!early && !clip.isLoaded()) {
-        early = clip.buffer(false, 0);
+    while (!clip.isLoaded() && !clip.isFailed()) {
+        const uint64_t seen = clip.bufferSize(false, 0);
+        const int16_t* block = clip.buffer(false, 0);
+        if (seen > 0 && block)
+            lastValue = block[seen - 1];
         std::this_thread::yield();
     }
     worker.join();
@@ -288,12 +295,10 @@ TEST_F(ClipDataTest, DecodesPastALengthTheFileUnderstates) {
     const uint64_t size = clip.bufferSize(false, 0);
     EXPECT_NEAR(double(size / 2), double(reference), 44.1);
     EXPECT_NEAR(double(clip.duration()), double(size / 2) * 1e6 / 44100, 1.0);
-    const int16_t* samples = clip.buffer(false, 0);
-    // A pointer handed out while buffering stays readable until the buffer
-    // is cleared, even though a larger block replaced it.
-    if (early) {
-        EXPECT_EQ(early[0], samples[0]);
-    }
+    // The file ends in silence.
+    ASSERT_NE(clip.buffer(false, 0), nullptr);
+    EXPECT_EQ(clip.buffer(false, 0)[size - 1], 0);
+    EXPECT_EQ(lastValue, 0);
 }
 
 TEST_F(ClipDataTest, SecondBufferingIsRefusedAndKeepsTheFirstBuffer) {
@@ -498,6 +503,28 @@ TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
     ASSERT_TRUE(run("sox -D -n -r 1000 -c 8 -b 16 " + quoted(path("edge.wav")) + " synth 0.1 sine 100"));
     auto edge = decoded("edge.wav");
     EXPECT_TRUE(edge->failureText().empty());
+}
+
+TEST_F(ClipDataTest, ALongClipTakesItsSamplesAndOneBlockWhileItGrows) {
+    // 20 minutes of silence in a few kilobytes: the first block is sized by
+    // the file, so the buffer grows some eight times while it decodes.
+    const std::string file = path("silence.flac");
+    ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=44100:cl=stereo -t 1200 -c:a flac "
+                    "-frame_size 65535 " +
+                    quoted(file)));
+    const uint64_t sampleBytes = capacityFor(1200.0) * sizeof(int16_t);
+    // The samples, one growth block of 32 MiB and room for the decoder and
+    // for heap blocks below the allocator's mapping threshold; a buffer that
+    // kept its earlier blocks would take twice the samples.
+    const BoundedChild::Outcome outcome = BoundedChild::run(sampleBytes + (96u << 20), 2, [&] {
+        ClipData clip(file);
+        clip.loadClip();
+        if (clip.isFailed() || !clip.bufferClipMaxBytes(0))
+            return 1;
+        return clip.bufferSize(false, 0) * sizeof(int16_t) == sampleBytes ? 0 : 2;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
 }
 
 } // namespace ClipDataTestCases

@@ -1,11 +1,13 @@
 #include "Base/Image.h"
 
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 
 #include <FreeImagePlus.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,36 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned long long kCap = 64ull * 1024 * 1024;
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The 32-bit pixels of a decoded bitmap, rows bottom first as FreeImage keeps them.
+std::vector<unsigned char> pixels32(FIBITMAP* bitmap) {
+    std::vector<unsigned char> out;
+    FIBITMAP* converted = bitmap ? FreeImage_ConvertTo32Bits(bitmap) : nullptr;
+    if (!converted)
+        return out;
+    const unsigned width = FreeImage_GetWidth(converted);
+    for (unsigned y = 0; y < FreeImage_GetHeight(converted); ++y) {
+        const BYTE* line = FreeImage_GetScanLine(converted, int(y));
+        out.insert(out.end(), line, line + size_t(width) * 4);
+    }
+    FreeImage_Unload(converted);
+    return out;
+}
+
+// What FreeImage's own decode of the file makes, as the program did before
+// the checks: the reference the checked decode must match.
+std::vector<unsigned char> plainPixels(const std::string& path) {
+    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    std::vector<unsigned char> out = pixels32(bitmap);
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+    return out;
+}
 
 class ImageTest : public ::testing::Test {
 protected:
@@ -36,14 +68,13 @@ protected:
     }
     // A hostile file as found by the fuzzer, whose first byte chose the format.
     std::string hostile(const std::string& name, const std::string& as) const {
-        std::ifstream in(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name, std::ios::binary);
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<unsigned char> bytes = readBytes(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name);
         EXPECT_GT(bytes.size(), 1u) << name;
         write(as, std::vector<unsigned char>(bytes.begin() + (bytes.empty() ? 0 : 1), bytes.end()));
         return path(as);
     }
-    void convert(const std::string& name, const std::string& extra = "") const {
-        const std::string command = "convert -size 7x3 xc:red " + extra + " '" + path(name) + "'";
+    void convert(const std::string& name, const std::string& extra = "", const std::string& source = "xc:red") const {
+        const std::string command = "convert -size 7x3 " + source + " " + extra + " '" + path(name) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -52,75 +83,241 @@ protected:
 
 } // namespace
 
-TEST_F(ImageTest, FormatsWithoutAHeaderOnlyLoadReportTheirDeclaredSize) {
-    convert("small.gif");
-    convert("small.sgi");
-    convert("small.dds", "-define dds:compression=none");
-    convert("small.wbmp");
-    convert("small.jp2");
-    for (const char* name : {"small.gif", "small.sgi", "small.dds", "small.wbmp", "small.jp2"}) {
+TEST_F(ImageTest, EachFormatTheRoadsAdmitIsReadAsItsNameSaysWithFreeImagesPixels) {
+    struct Case {
+        const char* name;
+        const char* extra;
+    };
+    // "BMP3:" writes the info header FreeImage reads (it refuses ImageMagick's v5 header whatever we do).
+    const Case cases[] = {{"small.png", ""},  {"small.jpg", ""},       {"small.jpeg", ""},
+                          {"small.bmp", "BMP3:"}, {"small.gif", ""},   {"small.tif", ""},
+                          {"small.tiff", ""}, {"small.tga", ""},       {"small.dds", "-define dds:compression=none"},
+                          {"SMALL.PNG", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string extra = c.extra;
+        if (extra == "BMP3:")
+            ASSERT_EQ(std::system(("convert -size 7x3 gradient:red-blue BMP3:'" + path(c.name) + "'").c_str()), 0);
+        else
+            convert(c.name, extra, "gradient:red-blue");
+        EXPECT_EQ(G3D::Image::pictureRefusal(path(c.name)), "");
         unsigned long long width = 0;
         unsigned long long height = 0;
-        ASSERT_TRUE(G3D::Image::declaredSize(path(name), width, height)) << name;
-        EXPECT_EQ(width, 7u) << name;
-        EXPECT_EQ(height, 3u) << name;
-        // FreeImage measures ImageMagick's SGI but does not decode its compression.
-        if (std::string(name) == "small.sgi")
-            continue;
+        ASSERT_TRUE(G3D::Image::declaredSize(path(c.name), width, height));
+        EXPECT_EQ(width, 7u);
+        EXPECT_EQ(height, 3u);
         fipImage image;
         std::string error;
-        ASSERT_TRUE(G3D::Image::loadWithin(image, path(name), kCap, error)) << name << ": " << error;
-        EXPECT_EQ(image.getWidth(), 7u) << name;
-        EXPECT_TRUE(error.empty()) << name;
+        ASSERT_TRUE(G3D::Image::loadWithin(image, path(c.name), kCap, error)) << error;
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(image.getWidth(), 7u);
+        EXPECT_EQ(pixels32(image), plainPixels(path(c.name)));
     }
 }
 
-TEST_F(ImageTest, PicturesBeyondTheBoundOrOfUnknownSizeAreRefusedWithAMessage) {
-    struct Case {
-        std::string file;
-        std::string message;
-    };
-    // The reproducers declare 93 x 33,554,444 and more; MNG and PICT do not
-    // say their size at a known place.
-    convert("small.pict");
-    convert("small.mng");
-    const Case cases[] = {
-        {hostile("asset-preview-15gb.dds", "15gb.dds"), "The picture declares"},
-        {hostile("asset-preview-8gb.dds", "8gb.dds"), "The picture declares"},
-        {path("small.pict"), "cannot be read from its file"},
-        {path("small.mng"), "cannot be read from its file"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(G3D::Image::declaredSizeWithin(c.file, kCap)) << c.file;
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
+TEST_F(ImageTest, ShippedPicturesReadWithTheSamePixelsAsBefore) {
+    // The program's own pictures and the tests' plain picture files; the
+    // hostile fixtures and the fuzz seeds led by a type byte are not pictures.
+    const fs::path source = QUARVEL_SOURCE_DIR;
+    int read = 0;
+    for (const char* top : {"Resources", "UI", "tests/fuzz/seeds/BrushTextureImportFuzz"}) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(source / top)) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string file = entry.path().string();
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".png" && extension != ".jpg" && extension != ".tif" && extension != ".tga")
+                continue;
+            SCOPED_TRACE(file);
             fipImage image;
             std::string error;
-            const bool loaded = G3D::Image::loadWithin(image, c.file, kCap, error);
-            return !loaded && error.find(c.message) != std::string::npos ? 0 : 1;
-        });
-        EXPECT_TRUE(outcome.exited) << c.file << " stopped by signal " << outcome.signal;
-        EXPECT_EQ(outcome.code, 0) << c.file;
+            ASSERT_TRUE(G3D::Image::loadWithin(image, file, kCap, error)) << error;
+            EXPECT_EQ(pixels32(image), plainPixels(file));
+            ++read;
+        }
     }
-    // A header-only load still measures what it can: 7 x 3 fits 21 pixels, not 20.
+    EXPECT_GT(read, 400);
+}
+
+TEST_F(ImageTest, AnOrdinaryExifThumbnailIsLeftOutAndThePictureKeepsItsPixels) {
+    // A camera's layout: the picture's JPEG, and an Exif block after its
+    // start whose second directory points at a small JPEG thumbnail.
+    convert("main.jpg", "-resize 64x48!", "gradient:red-blue");
+    const std::string thumbnailCommand = "convert -size 16x12 gradient:blue-red '" + path("thumb.jpg") + "'";
+    ASSERT_EQ(std::system(thumbnailCommand.c_str()), 0);
+    const std::vector<unsigned char> picture = readBytes(path("main.jpg"));
+    const std::vector<unsigned char> thumbnail = readBytes(path("thumb.jpg"));
+    ASSERT_GT(picture.size(), 2u);
+    auto le16 = [](std::vector<unsigned char>& out, unsigned value) {
+        out.push_back(value & 0xFF);
+        out.push_back((value >> 8) & 0xFF);
+    };
+    auto le32 = [&](std::vector<unsigned char>& out, unsigned value) {
+        le16(out, value & 0xFFFF);
+        le16(out, value >> 16);
+    };
+    std::vector<unsigned char> tiff = {'I', 'I', 42, 0};
+    le32(tiff, 8);
+    le16(tiff, 0); // the first directory: no entries
+    le32(tiff, 14);
+    le16(tiff, 3); // the second: compression 6 (JPEG), offset and length of the thumbnail
+    const unsigned thumbnailAt = 14 + 2 + 3 * 12 + 4;
+    le16(tiff, 0x103), le16(tiff, 3), le32(tiff, 1), le32(tiff, 6);
+    le16(tiff, 0x201), le16(tiff, 4), le32(tiff, 1), le32(tiff, thumbnailAt);
+    le16(tiff, 0x202), le16(tiff, 4), le32(tiff, 1), le32(tiff, unsigned(thumbnail.size()));
+    le32(tiff, 0);
+    tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+    std::vector<unsigned char> exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), tiff.begin(), tiff.end());
+    const unsigned length = unsigned(exif.size()) + 2;
+    ASSERT_LT(length, 65536u);
+    std::vector<unsigned char> file(picture.begin(), picture.begin() + 2);
+    file.insert(file.end(), {0xFF, 0xE1, (unsigned char)(length >> 8), (unsigned char)(length & 0xFF)});
+    file.insert(file.end(), exif.begin(), exif.end());
+    file.insert(file.end(), picture.begin() + 2, picture.end());
+    write("camera.jpg", file);
+
+    // FreeImage's own decode finds the thumbnail: the fixture is what it claims.
+    FIBITMAP* plain = FreeImage_Load(FIF_JPEG, path("camera.jpg").c_str(), 0);
+    ASSERT_NE(plain, nullptr);
+    FIBITMAP* found = FreeImage_GetThumbnail(plain);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(found), 16u);
+    FreeImage_Unload(plain);
+
+    fipImage image;
+    std::string error;
+    ASSERT_TRUE(G3D::Image::loadWithin(image, path("camera.jpg"), kCap, error)) << error;
+    EXPECT_EQ(FreeImage_GetThumbnail(image), nullptr);
+    EXPECT_EQ(image.getWidth(), 64u);
+    EXPECT_EQ(pixels32(image), plainPixels(path("main.jpg")));
+}
+
+TEST_F(ImageTest, TheHostilePicturesAreRefusedOrReadWithinTheirBounds) {
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        SCOPED_TRACE(c.file);
+        const std::string file = HostilePictures::path(c.file);
+        unsigned long long width = 0;
+        unsigned long long height = 0;
+        const bool declared = G3D::Image::declaredSize(file, width, height);
+        // 256 MB and two seconds of processor time, in a child of the test.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            fipImage image;
+            std::string error;
+            const bool loaded = G3D::Image::loadWithin(image, file, HostilePictures::kLayerPixels, error);
+            if (c.width != 0)
+                return loaded && image.getWidth() == c.width && FreeImage_GetThumbnail(image) == nullptr ? 0 : 1;
+            return !loaded && error.find(c.message) != std::string::npos && error.back() == '\n' ? 0 : 2;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+        EXPECT_EQ(declared, c.width != 0 || c.sizeKnown);
+    }
+}
+
+TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
+    // 7 x 3 pixels of 16-bit RGBA, 8 bytes each: 168 bytes, the bytes of 42
+    // pixels of 32 bits.
+    const std::string deep = "convert -size 7x3 xc:red -alpha on PNG64:'" + path("deep.png") + "'";
+    ASSERT_EQ(std::system(deep.c_str()), 0);
+    EXPECT_TRUE(G3D::Image::declaredSizeWithin(path("deep.png"), 42));
+    EXPECT_FALSE(G3D::Image::declaredSizeWithin(path("deep.png"), 41));
+    fipImage image;
+    std::string error;
+    EXPECT_FALSE(G3D::Image::loadWithin(image, path("deep.png"), 41, error));
+    EXPECT_NE(error.find("The picture declares 7 x 3 pixels of 8 bytes each, more than the 164 bytes"),
+              std::string::npos)
+        << error;
+    // An 8-bit picture is counted at 4 bytes a pixel: 21 pixels, not 20.
     convert("small.png");
     EXPECT_TRUE(G3D::Image::declaredSizeWithin(path("small.png"), 21));
     EXPECT_FALSE(G3D::Image::declaredSizeWithin(path("small.png"), 20));
+    // A DDS whose header declares 65535 x 65535 in its 128 bytes.
+    convert("huge.dds", "-define dds:compression=none");
+    std::vector<unsigned char> dds = readBytes(path("huge.dds"));
+    ASSERT_GE(dds.size(), 128u);
+    for (size_t at : {12, 16})
+        dds[at] = dds[at + 1] = 0xFF;
+    write("huge.dds", dds);
+    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
+        fipImage decoded;
+        std::string refused;
+        return !G3D::Image::loadWithin(decoded, path("huge.dds"), kCap, refused) &&
+                       refused.find("The picture declares 65535 x 65535 pixels, more than the") != std::string::npos
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
+}
+
+TEST_F(ImageTest, APictureIsReadOnlyAsTheFormatItsNameSays) {
+    convert("real.png");
+    convert("real.jpg");
+    convert("real.sgi");
+    convert("real.pcx");
+    fs::copy_file(path("real.png"), path("png-named.jpg"));
+    fs::copy_file(path("real.jpg"), path("jpeg-named.tif"));
+    fs::copy_file(path("real.sgi"), path("sgi-named.tga"));
+    // A layered image goes to the program's own reader, never to FreeImage's.
+    fs::copy_file(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), path("thumbnail.psd"));
+    const struct {
+        std::string file;
+        std::string refusal;
+    } cases[] = {
+        {path("png-named.jpg"), "png-named.jpg is not a JPEG picture; it was not read."},
+        {path("jpeg-named.tif"), "jpeg-named.tif is not a TIFF picture; it was not read."},
+        {path("sgi-named.tga"), "sgi-named.tga is not a TGA picture; it was not read."},
+        {path("real.sgi"), "real.sgi is not a picture this program reads; it was not read."},
+        {path("real.pcx"), "real.pcx is not a picture this program reads; it was not read."},
+        {path("thumbnail.psd"), "thumbnail.psd is not a picture this program reads; it was not read."},
+        {hostile("asset-preview-15gb.dds", "15gb.dds"), "15gb.dds is not a DDS picture; it was not read."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(G3D::Image::pictureRefusal(c.file), c.refusal);
+        EXPECT_FALSE(G3D::Image::isReadableImageFile(c.file));
+        unsigned long long width = 0;
+        unsigned long long height = 0;
+        EXPECT_FALSE(G3D::Image::declaredSize(c.file, width, height));
+        fipImage image;
+        std::string error;
+        EXPECT_FALSE(G3D::Image::loadWithin(image, c.file, kCap, error));
+        EXPECT_EQ(error, c.refusal + "\n");
+    }
 }
 
 TEST_F(ImageTest, DamagedHeadersSayNoSize) {
-    // Each cut short, or with a walk that leads out of the file.
+    convert("real.png");
+    convert("real.jpg");
+    convert("real.tif");
+    std::vector<unsigned char> png = readBytes(path("real.png"));
+    png.resize(20);
+    std::vector<unsigned char> tiff = readBytes(path("real.tif"));
+    // The first directory said to start far past the end of the file.
+    tiff[4] = tiff[5] = tiff[6] = 0xF0;
+    tiff[7] = 0x0F;
+    // A JPEG whose first segment runs past the end, then one with no frame before its scan.
+    const std::vector<unsigned char> runaway = {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xF0, 'J', 'F', 'I', 'F', 0};
+    const std::vector<unsigned char> frameless = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9};
     const std::vector<std::pair<std::string, std::vector<unsigned char>>> files = {
         {"short.dds", {'D', 'D', 'S', ' ', 124, 0, 0, 0}},
         {"loop.gif", {'G', 'I', 'F', '8', '9', 'a', 7, 0, 3, 0, 0x80 | 7, 0, 0}},
-        {"short.sgi", {0x01, 0xDA, 0, 1}},
-        {"runaway.wbmp", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"box.jp2", {0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10, 0xFF, 0xFF, 0xFF, 0xFF, 'j', 'p', '2', 'c'}},
+        {"short.png", png},
+        {"runaway.jpg", runaway},
+        {"frameless.jpg", frameless},
+        {"far.tif", tiff},
+        {"short.bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0}},
     };
     for (const auto& [name, bytes] : files) {
         write(name, bytes);
         unsigned long long width = 0;
         unsigned long long height = 0;
         EXPECT_FALSE(G3D::Image::declaredSize(path(name), width, height)) << name;
+        fipImage image;
+        std::string error;
+        EXPECT_FALSE(G3D::Image::loadWithin(image, path(name), kCap, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "UI/AssetEntryPreview.h"
 
+#include "Base/Image.h"
 #include "Core/AssetEntry.h"
 #include "Core/SimpleImage.h"
 #include "UI/AssetLibraryScan.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace AssetEntryPreviewTestCases {
 
@@ -220,6 +223,41 @@ TEST_F(AssetEntryPreviewTest, PicturesDeclaringBillionsOfPixelsAreNotDecoded)
         });
         EXPECT_TRUE(outcome.exited) << name << " stopped by signal " << outcome.signal;
         EXPECT_EQ(outcome.code, 0) << name;
+    }
+}
+
+TEST_F(AssetEntryPreviewTest, HostilePicturesInAFolderArePreviewedSmallOrNotAtAll)
+{
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        SCOPED_TRACE(c.file);
+        QFile::copy(QString::fromStdString(HostilePictures::path(c.file)), QString::fromStdString(path(c.file)));
+        const auto made = entry(c.file);
+        // 256 MB and two seconds of processor time, in a child of the test.
+        // A picture that is read is then resampled on the worker pool, which
+        // a forked child has not: the child reads it as the preview does,
+        // and the preview itself is made here.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            if (c.width != 0) {
+                std::vector<unsigned char> rgba;
+                unsigned width = 0;
+                unsigned height = 0;
+                std::string error;
+                return G3D::Image::loadRGBA(made->filePath, AssetEntryPreview::kMaxSourcePixels, rgba, width, height,
+                                            error) &&
+                               width == c.width
+                           ? 0
+                           : 1;
+            }
+            const auto previewed = preview(made);
+            return !previewed->image && previewed->width == 0 ? 0 : 2;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+        if (c.width != 0) {
+            const auto previewed = preview(made);
+            EXPECT_TRUE(previewed->image);
+            EXPECT_EQ(previewed->width, c.width);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "StalledFile.h"
 #include "TestFileAccessUtils.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 #include "Core/ClipData.h"
 
 #include "Core/Canvas.h"
@@ -327,7 +328,7 @@ TEST_F(FinalCutPro7ImportTest, unreadableImageIsReported) {
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(timing(), (std::vector<std::pair<std::string, int>>{{"bad", 12}}));
-    EXPECT_TRUE(errorText().contains("Image not in recognisable format: \"bad\"")) << errorText().toStdString();
+    EXPECT_TRUE(errorText().contains("bad.png is not a PNG picture; it was not read.")) << errorText().toStdString();
 }
 
 TEST_F(FinalCutPro7ImportTest, scaleShrinksTheImageAboutTheCanvasCentre) {
@@ -1434,6 +1435,80 @@ TEST_F(FinalCutPro7ImportTest, imageSizeIsCheckedBeforeDecodingAndThePathurlCome
         << errorText().toStdString();
     EXPECT_FALSE(errorText().contains("could not be found")) << errorText().toStdString();
     EXPECT_FALSE(errorText().contains("there")) << errorText().toStdString();
+}
+
+// The hostile pictures as stills: each refused with its reason, its clip
+// keeping its place as a plain panel, and the small one placed. (A .j2k
+// file is no still of an edit, whatever it holds.)
+TEST_F(FinalCutPro7ImportTest, hostileStillsAreRefusedWithTheirReasonOrPlacedSmall) {
+    std::string items;
+    int at = 0;
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        if (c.file.ends_with(".j2k"))
+            continue;
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(HostilePictures::path(c.file)),
+                                QString::fromStdString(media + "/" + c.file)));
+        items += still(c.file, std::to_string(at), std::to_string(at + 5));
+        at += 5;
+    }
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", items));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), 4u);
+    const QString text = errorText();
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        if (c.file.ends_with(".j2k") || c.width != 0)
+            continue;
+        const std::string why = c.sizeKnown ? std::string("Image has an unsupported size: ") + media + "/" + c.file
+                                            : c.message;
+        EXPECT_TRUE(text.contains(QString::fromStdString(why))) << why << "\n" << text.toStdString();
+    }
+    // The 8 x 8 picture is the first panel's layer.
+    std::shared_ptr<Panel> first = project()->panel(0);
+    std::string errors;
+    ASSERT_NE(manager()->loadPanel(first->uuid(), true, false, errors), nullptr) << errors;
+    std::shared_ptr<Layer> layer = first->canvas() ? first->canvas()->getLayer(0) : nullptr;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->boundingBox().isEmpty());
+}
+
+// Damaged PSD stills, each made from the bytes that broke FreeImage's PSD
+// decoder or cut short, leave plain panels with a message; the hostile PSD
+// under its own name is read from its merged picture, its thumbnail unread.
+TEST_F(FinalCutPro7ImportTest, damagedPsdStillsLeavePlainPanels) {
+    auto fixture = [](const std::string& file, qsizetype skip) {
+        QFile in(QString::fromStdString(file));
+        return in.open(QIODevice::ReadOnly) ? in.readAll().mid(skip) : QByteArray();
+    };
+    const std::string seeds = std::string(QUARVEL_SOURCE_DIR) + "/tests/fuzz/seeds/ImageDecodeFuzz/";
+    const QByteArray thumbnail = fixture(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), 0);
+    ASSERT_FALSE(thumbnail.isEmpty());
+    const std::vector<std::pair<std::string, QByteArray>> stills = {
+        {"thumbnail.psd", thumbnail},
+        {"channels.psd", fixture(seeds + "psd-channels-overflow", 1)},
+        {"layers.psd", fixture(seeds + "psd-layers-negative-memset", 1)},
+        {"cut.psd", thumbnail.left(40)},
+    };
+    std::string items;
+    int at = 0;
+    for (const auto& [name, bytes] : stills) {
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        QFile out(QString::fromStdString(media + "/" + name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        items += still(name, std::to_string(at), std::to_string(at + 5));
+        at += 5;
+    }
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", items));
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), 4u);
+    const QString text = errorText();
+    EXPECT_FALSE(text.contains("\"thumbnail\"")) << text.toStdString();
+    for (const char* name : {"\"channels\"", "\"layers\"", "\"cut\""})
+        EXPECT_TRUE(text.contains(QString("Image not in recognisable format: ") + name)) << name << "\n"
+                                                                                        << text.toStdString();
 }
 
 // Times from outside are bounded before any arithmetic: a sum of clip

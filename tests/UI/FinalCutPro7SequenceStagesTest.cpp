@@ -334,8 +334,7 @@ TEST_F(PrepareBatchTest, aBatchSplitsIntoImagePanelsAndPlainPanelsWithTheirIssue
     ASSERT_NE(clips[0].panel->previewImageCompressed(), nullptr);
     EXPECT_EQ(clips[0].panel->previewImageCompressed(), clips[2].panel->previewImageCompressed());
 
-    EXPECT_EQ(clips[1].issue, "Image not in recognisable format: \"bad\"\n\"" + clips[1].pathurl + "\" -> \"" +
-                                  clips[1].imagePath + "\".\n");
+    EXPECT_EQ(clips[1].issue, "bad.png is not a PNG picture; it was not read.\n");
     EXPECT_EQ(clips[4].issue, std::string(SimpleImage::kUnsupportedSizeText) + clips[4].imagePath + "\n");
     for (size_t i : {size_t(1), size_t(4)}) {
         SCOPED_TRACE(clips[i].name);

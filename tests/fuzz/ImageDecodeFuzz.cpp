@@ -1,8 +1,9 @@
 // libFuzzer target for the checked decode of picture files from outside
 // (asset previews, imports, Edit XML stills, brush textures): the first byte
-// chooses the file name's extension, which FreeImage goes by when the bytes
-// do not say their format, and the rest is the file. A picture is decoded
-// only within its declared size, and what is decoded holds no more pixels.
+// chooses the file name's extension, which the bytes must agree with, and
+// the rest is the file. A picture is decoded only within its declared size,
+// and what is decoded holds no more pixels, nor more bytes than as many
+// 32-bit pixels.
 // Built by tests/fuzz/run-image-decode-fuzz, and replayed in the suite.
 
 #include "Base/Image.h"
@@ -41,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (static_cast<unsigned long long>(image.getWidth()) * image.getHeight() > kMaxPixels)
+        std::abort();
+    // A scan line is padded to 4 bytes.
+    if (static_cast<unsigned long long>(image.getScanWidth()) * image.getHeight() >
+        kMaxPixels * 4 + 3ull * image.getHeight())
         std::abort();
     return 0;
 }

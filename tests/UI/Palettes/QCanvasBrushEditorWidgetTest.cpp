@@ -10,7 +10,10 @@
 #include "Core/BrushPreview.h"
 #include "Core/BrushTextures.h"
 #include "Core/SimpleImage.h"
+#include "UI/Palettes/BrushTextureImage.h"
 #include "UI/Palettes/BrushesDragPayload.h"
+#include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePictures.h"
 #include "UI/Palettes/QBrushPresetsPaletteWidget.h"
 #include "UI/Palettes/QBrushPresetsScrollArea.h"
 #include "UI/Palettes/QCanvasBrushEditorWidget.h"
@@ -346,7 +349,7 @@ TEST_F(QCanvasBrushEditorWidgetTest, AnUnreadableFileIsReportedAndKeepsTheOldTex
     importTip(text);
     ASSERT_EQ(workspace->boxes.size(), 1u);
     EXPECT_EQ(workspace->boxes[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(workspace->boxes[0].text, QStringLiteral("Image not in recognisable format: ") + text);
+    EXPECT_EQ(workspace->boxes[0].text, QStringLiteral("notes.png is not a PNG picture; it was not read."));
     EXPECT_EQ(tools->paintBrush()->sampleTexture(), before);
 
     // A cancelled dialog changes nothing either.
@@ -367,6 +370,37 @@ TEST_F(QCanvasBrushEditorWidgetTest, APictureLargerThanTheLargestCanvasIsRefused
     EXPECT_EQ(workspace->boxes[0].title, QStringLiteral("Error"));
     EXPECT_EQ(workspace->boxes[0].text, QStringLiteral("Image larger than 8192 x 8192 pixels: ") + path);
     EXPECT_EQ(tools->paintBrush()->sampleTexture(), before);
+}
+
+TEST_F(QCanvasBrushEditorWidgetTest, HostilePicturesAreRefusedWithTheirReasonOrImportedSmall) {
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
+        SCOPED_TRACE(c.file);
+        const QString path = QString::fromStdString(HostilePictures::path(c.file));
+        // The import's reading and conversion, in a child bounded to 256 MB
+        // and two seconds of processor time.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            std::shared_ptr<SimpleImage> texture;
+            return BrushTextureImage::readTexture(path.toStdString(), texture) == (c.width != 0) ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+
+        const auto before = tools->paintBrush()->sampleTexture();
+        workspace->boxes.clear();
+        importTip(path);
+        if (c.width != 0) {
+            EXPECT_TRUE(workspace->boxes.empty());
+            ASSERT_TRUE(tools->paintBrush()->sampleTexture());
+            EXPECT_EQ(tools->paintBrush()->sampleTexture()->width, int(c.width));
+            continue;
+        }
+        ASSERT_EQ(workspace->boxes.size(), 1u);
+        // The float picture passes by name and bytes, and is too large for a texture.
+        const QString why = c.sizeKnown ? QStringLiteral("Image larger than 8192 x 8192 pixels: ") + path
+                                        : QString::fromStdString(c.message);
+        EXPECT_EQ(workspace->boxes[0].text, why);
+        EXPECT_EQ(tools->paintBrush()->sampleTexture(), before);
+    }
 }
 
 TEST_F(QCanvasBrushEditorWidgetTest, ExportWritesTheTextureUpright) {

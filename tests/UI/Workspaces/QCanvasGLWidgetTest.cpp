@@ -11,6 +11,7 @@
 #include "UI/Workspaces/QCanvasGLWidget.h"
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
+#include "tests/Support/HostilePictures.h"
 #include "tests/UI/TestWorkspaceWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -517,7 +518,34 @@ TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
     ASSERT_EQ(workspace->boxes.size(), 1u);
     const QString& text = workspace->boxes[0].text;
     EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
-    EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("fake.png is not a PNG picture; it was not read.")) << text.toStdString();
+}
+
+// The hostile pictures dropped together: each refused picture is named
+// with its reason, the small one becomes the one layer of one step.
+TEST_F(CanvasInput, ADropOfHostilePicturesNamesTheRefusedAndImportsTheSmallOne) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto* workspace = dynamic_cast<TestWorkspaceWidget*>(ws);
+    ASSERT_NE(workspace, nullptr);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const HostilePictures::Case& c : HostilePictures::cases())
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(HostilePictures::path(c.file))));
+    data.setUrls(urls);
+    const int layersBefore = panel->canvas()->layerCount();
+    workspace->boxes.clear();
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    EXPECT_EQ(ws->undoQueue().size(), 1u);
+    EXPECT_EQ(panel->canvas()->layerCount(), layersBefore + 1);
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    const QString& text = workspace->boxes[0].text;
+    for (const char* line : {"picture-psd-named-png-thumbnail-243b.png is not a PNG picture; it was not read.",
+                             "picture-ppm-named-png-83b.png is not a PNG picture; it was not read.",
+                             "picture-j2k-65535-tiles-87b.j2k: not an image file type."})
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+    EXPECT_FALSE(text.contains("exif")) << text.toStdString();
 }
 
 // Whatever context another part of the program has current (a preview

@@ -184,7 +184,7 @@ TEST_F(QWorkspaceEditMenuTest, APastedFileListImportsItsImagesAndNamesEachRefuse
     ASSERT_EQ(workspace.boxes.size(), 1u);
     const QString& text = workspace.boxes[0].text;
     EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
-    EXPECT_TRUE(text.contains("fake.png: its contents are not an image this program reads.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("fake.png is not a PNG picture; it was not read.")) << text.toStdString();
     EXPECT_TRUE(text.contains("gone.png: the file does not exist.")) << text.toStdString();
 
     // A real picture beside a refused file imports as one layer, one step.

@@ -1,0 +1,47 @@
+#pragma once
+// The hostile pictures kept in tests/fixtures/hostile (plain files, no type
+// byte), and what every picture road must make of each: read, small and
+// without its embedded thumbnail, or refused with a line naming why.
+
+#include <string>
+#include <vector>
+
+namespace HostilePictures {
+
+struct Case {
+    std::string file;
+    // Part of the refusal's text; empty when the picture is read.
+    std::string message;
+    // The width it is read at; 0 when it is refused.
+    unsigned width = 0;
+    // Whether its size can be read from its header, refused or not.
+    bool sizeKnown = false;
+};
+
+inline std::string path(const std::string& file) {
+    return std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + file;
+}
+
+inline const std::vector<Case>& cases() {
+    static const std::vector<Case> table = {
+        // An 8 x 8 picture whose Exif thumbnail declares 30000 x 30000.
+        {"picture-jpeg-exif-thumbnail-30000-372b.jpg", "", 8, true},
+        // A PSD whose thumbnail resource is a 30000 x 30000 JPEG, and a cut
+        // PPM declaring 16384 x 16384, both named ".png".
+        {"picture-psd-named-png-thumbnail-243b.png",
+         "picture-psd-named-png-thumbnail-243b.png is not a PNG picture; it was not read.", 0, false},
+        {"picture-ppm-named-png-83b.png", "picture-ppm-named-png-83b.png is not a PNG picture; it was not read.", 0,
+         false},
+        // Float RGBA at 16384 x 16384: 16 bytes a pixel, 4 GiB.
+        {"picture-tiff-float-16384-434b.tif", "16384 x 16384 pixels of 16 bytes each", 0, true},
+        // JPEG 2000 is no format the roads read.
+        {"picture-j2k-65535-tiles-87b.j2k",
+         "picture-j2k-65535-tiles-87b.j2k is not a picture this program reads; it was not read.", 0, false},
+    };
+    return table;
+}
+
+// The layers' bound, in pixels (a gibibyte of 32-bit pixels).
+inline constexpr unsigned long long kLayerPixels = 1ull << 28;
+
+} // namespace HostilePictures
