@@ -1,6 +1,8 @@
 #include "Base/ModelFileCounts.h"
 
 #include "Base/ArticulatedModel.h"
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
 
 #include <algorithm>
 #include <bit>
@@ -640,5 +642,63 @@ ModelFileCounts countObj(std::istream& in, const std::string& folder, const std:
 }
 
 ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
+
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
+    using AM = ArticulatedModel;
+    const std::string ext = toLower(FilePath::ext(filename));
+    std::ifstream file(filename, std::ios::binary);
+    if (!file)
+        return true; // the importer says why it cannot read the file
+    ModelFileCounts counts;
+    if (ext == "obj") {
+        counts = countObj(file, FilePath::parent(filename), filename);
+    } else {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(filename, error);
+        if (error)
+            return true;
+        counts = count3ds(file, size);
+    }
+    if (counted)
+        *counted = counts;
+    const auto refuse = [&](const std::string& what) {
+        errors += "Model file " + filename + " " + what + "; it was not read.\n";
+        return false;
+    };
+    const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (counts.namedObjects > AM::kMaxObjObjects)
+        return refuse("names more than " + n(AM::kMaxObjObjects) +
+                      " objects (\"o\" lines), more than the OBJ reader takes in");
+    if (counts.meshes > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) +
+                      (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
+                                    : " meshes (one a material of each object)") +
+                      ", more than a model may hold");
+    if (counts.objects > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
+                                                                       : " objects and nodes") +
+                      ", more than a model may hold");
+    if (counts.nodes > AM::kMax3dsNodes)
+        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
+    if (counts.vertices > AM::kMaxVertices)
+        return refuse("makes more than " + n(AM::kMaxVertices) +
+                      " vertices (one a corner of each face), more than a model may hold");
+    if (counts.materials > AM::kMaxMaterials)
+        return refuse("names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold");
+    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
+        return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
+                      " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+                      " characters again (a run of digits is read anew from each number taken out of it)");
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
+                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
+    if (counts.nameComparisons > AM::kMaxNameComparisons)
+        return refuse("names its objects and materials so often among so many that the reader would compare names "
+                      "more than " +
+                      n(AM::kMaxNameComparisons) + " times");
+    return true;
+}
 
 } // namespace G3D

@@ -54,4 +54,9 @@ ModelFileCounts countObj(std::istream& in, const std::string& folder, const std:
 // Counts a 3DS file of size bytes by walking its chunks.
 ModelFileCounts count3ds(std::istream& in, uint64_t size);
 
+// Counts the OBJ or 3DS file (by its extension) and refuses it, with a line
+// appended to errors, when what the importer would build passes a bound of
+// the model or of the importer. counts, when given, receives the count.
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr);
+
 } // namespace G3D
