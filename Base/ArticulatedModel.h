@@ -117,6 +117,9 @@ public:
     // The most bytes of material files an OBJ file may have the importer
     // read, each file once per line that names it.
     static constexpr uint64_t kMaxObjMaterialFileBytes = uint64_t(64) << 20;
+    // The most "mtllib" lines an OBJ file may hold: the importer looks for
+    // each file in several places, and logs each it cannot find.
+    static constexpr size_t kMaxObjMaterialLibraries = 1000;
     // The most characters the importer's reading of an OBJ's face indices
     // may scan again, and the most work (the square of each polygon's
     // corners) cutting its polygons into triangles may take: each about

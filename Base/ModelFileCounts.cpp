@@ -33,6 +33,10 @@ public:
     int at(size_t at, uint64_t& scanned) {
         bool negative = false;
         size_t digits = at;
+        // atoi skips white space first: a vertical tab, which the importer
+        // takes for the start of a number, and any spaces after it.
+        while (digits < m_text.size() && (isSpace(m_text[digits]) || m_text[digits] == '\v'))
+            ++digits;
         if (digits < m_text.size() && (m_text[digits] == '+' || m_text[digits] == '-')) {
             negative = m_text[digits] == '-';
             ++digits;
@@ -83,11 +87,15 @@ public:
     }
 
     void feed(const char* data, size_t size) {
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < size; ++i, ++m_offset)
             byte(data[i]);
     }
 
     ModelFileCounts finish() {
+        // A joined line whose line feed never comes: the importer looks for
+        // it past its block.
+        if (m_state == State::SkipToLineFeed)
+            m_counts.continuationPastBlock = true;
         // A backslash at the very end joins nothing: the importer drops it.
         if (m_state != State::Normal || !m_line.empty() || m_lineBytes > 0)
             endLine();
@@ -120,6 +128,7 @@ private:
         case State::AfterBackslash:
             if (isLineEnd(c)) {
                 m_state = c == '\n' ? State::TakeNext : State::SkipToLineFeed;
+                m_continuationBlock = m_offset / kReadBlock;
                 return;
             }
             m_state = State::Normal;
@@ -127,8 +136,13 @@ private:
             byte(c);
             return;
         case State::SkipToLineFeed:
-            if (c == '\n')
+            if (c == '\n') {
                 m_state = State::TakeNext;
+                // The importer looks for this line feed in the block it
+                // holds, and reads past the block's end when it is not there.
+                if (m_offset / kReadBlock != m_continuationBlock)
+                    m_counts.continuationPastBlock = true;
+            }
             return;
         case State::TakeNext:
             m_state = State::Normal;
@@ -243,7 +257,7 @@ private:
                 ++at;
                 continue;
             }
-            if (isSpace(c) || c == '\v') {
+            if (isSpace(c)) {
                 slot = 0;
                 ++at;
                 continue;
@@ -263,6 +277,14 @@ private:
             int step = value < 0 ? 2 : 1;
             for (int t = value; (t /= 10) != 0;)
                 ++step;
+            // A step past the line's end (an index cut to a negative int is
+            // a character longer than its digits) reads on in what the
+            // importer's line buffer kept of longer lines before, up to the
+            // line end kept there: at most a corner a byte of the longest.
+            if (at + size_t(step) > rest.size()) {
+                corners += m_longestLine;
+                break;
+            }
             at += size_t(step);
         }
         if (corners == 0)
@@ -342,6 +364,8 @@ private:
     // A material file is read whole each time a line names it; its
     // materials join the list.
     void materialLibrary(const std::string& name) {
+        // Each line costs the importer its look-ups, found or not.
+        ++m_counts.materialLibraries;
         if (name.empty() || m_folder.empty())
             return;
         namespace fs = std::filesystem;
@@ -415,9 +439,13 @@ private:
         m_lastLibraryMaterial = name;
     }
 
+    // The importer reads the file in blocks of this many bytes.
+    static constexpr uint64_t kReadBlock = uint64_t(16) << 20;
     std::string m_folder, m_path;
     ModelFileCounts m_counts;
     State m_state = State::Normal;
+    uint64_t m_offset = 0;
+    uint64_t m_continuationBlock = 0;
     std::string m_line;
     size_t m_lineBytes = 0;
     size_t m_longestLine = 0;
@@ -444,6 +472,8 @@ enum : uint16_t {
     kEditor = 0x3D3D,
     kObject = 0x4000,
     kTriangleMesh = 0x4100,
+    kLight = 0x4600,
+    kCamera = 0x4700,
     kVertexList = 0x4110,
     kFaceList = 0x4120,
     kFaceMaterial = 0x4130,
@@ -573,6 +603,9 @@ private:
             }
             return;
         case Level::Object:
+            // Each light and camera becomes a node of the scene.
+            if (id == kLight || id == kCamera)
+                ++m_counts.objects;
             if (id == kTriangleMesh) {
                 closeMesh();
                 ++m_trimeshes;
@@ -666,6 +699,14 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
         return false;
     };
     const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (counts.damaged)
+        return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
+    if (counts.continuationPastBlock)
+        return refuse("joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
+                      "not within the same 16 MB, where the OBJ reader cannot follow it");
+    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
+        return refuse("names more than " + n(AM::kMaxObjMaterialLibraries) +
+                      " material files (\"mtllib\" lines), more than the OBJ reader takes in");
     if (counts.namedObjects > AM::kMaxObjObjects)
         return refuse("names more than " + n(AM::kMaxObjObjects) +
                       " objects (\"o\" lines), more than the OBJ reader takes in");
@@ -676,7 +717,7 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
                       ", more than a model may hold");
     if (counts.objects > AM::kMaxMeshes)
         return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
-                                                                       : " objects and nodes") +
+                                                                       : " objects, nodes, lights and cameras") +
                       ", more than a model may hold");
     if (counts.nodes > AM::kMax3dsNodes)
         return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");

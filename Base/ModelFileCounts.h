@@ -31,6 +31,8 @@ struct ModelFileCounts {
     size_t materials = 0;
     // Bytes of material files the importer reads, once per "mtllib" line.
     uint64_t materialFileBytes = 0;
+    // OBJ: "mtllib" lines, each looked for in several places, found or not.
+    uint64_t materialLibraries = 0;
     // Name comparisons of the importer's linear look-ups (OBJ objects and
     // materials, 3DS nodes among meshes): its time grows with them.
     uint64_t nameComparisons = 0;
@@ -42,8 +44,12 @@ struct ModelFileCounts {
     // triangles takes.
     uint64_t polygonWork = 0;
     // The file could not be walked (3DS: a chunk longer than what holds
-    // it); the importer refuses such a file itself.
+    // it), where the importer stops too.
     bool damaged = false;
+    // OBJ: a backslash before a CR, NUL or form feed whose line feed is not
+    // in the same block of the importer's reading: it looks for the line
+    // feed past the block's end.
+    bool continuationPastBlock = false;
 };
 
 // Counts an OBJ text. folder and path are where the importer looks for the
