@@ -34,9 +34,15 @@ public:
         bool negative = false;
         size_t digits = at;
         // atoi skips white space first: a vertical tab, which the importer
-        // takes for the start of a number, and any spaces after it.
-        while (digits < m_text.size() && (isSpace(m_text[digits]) || m_text[digits] == '\v'))
-            ++digits;
+        // takes for the start of a number, and any spaces after it. The
+        // calls go forward, so a run of white space is walked once.
+        if (digits < m_spaceEnd) {
+            digits = m_spaceEnd;
+        } else {
+            while (digits < m_text.size() && (isSpace(m_text[digits]) || m_text[digits] == '\v'))
+                ++digits;
+            m_spaceEnd = digits;
+        }
         if (digits < m_text.size() && (m_text[digits] == '+' || m_text[digits] == '-')) {
             negative = m_text[digits] == '-';
             ++digits;
@@ -72,6 +78,7 @@ private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     std::string_view m_text;
+    size_t m_spaceEnd = 0;
     size_t m_runEnd = 0;
     size_t m_nonZero = 0;
 };
@@ -364,9 +371,10 @@ private:
     // A material file is read whole each time a line names it; its
     // materials join the list.
     void materialLibrary(const std::string& name) {
-        // Each line costs the importer its look-ups, found or not.
+        // Each line costs the importer its look-ups, found or not; past the
+        // bound the file is refused whatever the lines name.
         ++m_counts.materialLibraries;
-        if (name.empty() || m_folder.empty())
+        if (name.empty() || m_folder.empty() || m_counts.materialLibraries > ArticulatedModel::kMaxObjMaterialLibraries)
             return;
         namespace fs = std::filesystem;
         std::error_code error;

@@ -501,11 +501,19 @@ Finished runReader(const std::string& program, const std::string& path, float sc
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    const rlimit memory{rlim_t(limits.memoryBytes), rlim_t(limits.memoryBytes)};
+    // A limit is only lowered: one the program runs under holds for the
+    // reader too.
+    const auto lowered = [](int resource, rlim_t wanted) {
+        rlimit own{};
+        if (getrlimit(resource, &own) == 0 && own.rlim_max != RLIM_INFINITY)
+            wanted = std::min(wanted, own.rlim_max);
+        return rlimit{wanted, wanted};
+    };
+    const rlimit memory = lowered(RLIMIT_AS, rlim_t(limits.memoryBytes));
     // Processor time as a second stop, past the clock's.
-    const rlimit cpu{rlim_t(limits.seconds) + 1, rlim_t(limits.seconds) + 2};
+    const rlimit cpu = lowered(RLIMIT_CPU, rlim_t(limits.seconds) + 1);
     // The answer holds what the reader's memory held, and no more.
-    const rlimit answerSize{rlim_t(limits.memoryBytes) * 2, rlim_t(limits.memoryBytes) * 2};
+    const rlimit answerSize = lowered(RLIMIT_FSIZE, rlim_t(limits.memoryBytes) * 2);
     const rlimit noCore{0, 0};
     const int nullFd = null.get(), writeFd = statusWrite.get();
 

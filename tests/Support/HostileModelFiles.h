@@ -5,7 +5,6 @@
 
 #include "tests/Support/ThreeDsFile.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -80,20 +79,14 @@ inline std::string objMissingMaterialFiles(size_t n) {
     return out;
 }
 
-// One polygon of n corners on a circle, each index after k vertical tabs:
-// each tab is one more corner to the importer.
-inline std::string objVerticalTabs(size_t n, size_t k) {
-    std::string out;
-    char line[64];
-    for (size_t i = 0; i < n; ++i) {
-        const double t = 2 * M_PI * double(i) / double(n);
-        std::snprintf(line, sizeof line, "v %.6f %.6f 0\n", std::cos(t), std::sin(t));
+// m face lines of one corner behind l vertical tabs: each tab is one more
+// corner to the importer, whose atoi skips it and which then steps a byte.
+inline std::string objVerticalTabs(size_t l, size_t m) {
+    std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::string line = "f " + std::string(l, '\v') + "1\n";
+    for (size_t i = 0; i < m; ++i)
         out += line;
-    }
-    out += "f";
-    for (size_t i = 0; i < n; ++i)
-        out += " " + std::string(k, '\v') + std::to_string(i + 1);
-    return out + "\n";
+    return out;
 }
 
 // A face line of n corners, then m lines whose index 2147483648 steps past
