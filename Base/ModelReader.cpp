@@ -501,6 +501,24 @@ Finished runReader(const std::string& program, const std::string& path, float sc
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The importer zeroes a 16 MB read block for every OBJ file: in huge
+    // pages a fresh process takes it in a few faults instead of thousands.
+    std::vector<std::string> environment;
+    bool tunables = false;
+    for (char** variable = environ; variable && *variable; ++variable) {
+        std::string entry(*variable);
+        if (entry.rfind("GLIBC_TUNABLES=", 0) == 0) {
+            entry += ":glibc.malloc.hugetlb=1";
+            tunables = true;
+        }
+        environment.push_back(std::move(entry));
+    }
+    if (!tunables)
+        environment.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     // A limit is only lowered: one the program runs under holds for the
     // reader too.
     const auto lowered = [](int resource, rlim_t wanted) {
@@ -535,7 +553,7 @@ Finished runReader(const std::string& program, const std::string& path, float sc
         if (answer < 0 || done < 0 || dup2(nullFd, 0) < 0 || dup2(nullFd, 1) < 0 || dup2(nullFd, 2) < 0 ||
             dup2(answer, 3) < 0 || dup2(done, 4) < 0 || close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
             _exit(127);
-        execve(argv[0], argv.data(), environ);
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -26,7 +26,7 @@ inline constexpr const char* kProgramName = "QuarvelModelReader";
 // At most this many readers run at once, and their memory limits together
 // stay within kMemoryBudget (a reader whose limit alone passes it runs
 // alone); other reads wait for their turn.
-inline constexpr unsigned kMaxReadersAtOnce = 4;
+inline constexpr unsigned kMaxReadersAtOnce = 8;
 inline constexpr uint64_t kMemoryBudget = uint64_t(8) << 30;
 
 // The reader's exit code when its memory ran out.
