@@ -503,18 +503,28 @@ Finished runReader(const std::string& program, const std::string& path, float sc
     argv.push_back(nullptr);
     // The importer zeroes a 16 MB read block for every OBJ file: in huge
     // pages a fresh process takes it in a few faults instead of thousands.
+    // In sanitizer builds a crash of the reader ends it with its signal,
+    // as in any other build, not with the sanitizer's report and exit code.
+    std::vector<std::pair<std::string, std::string>> added{{"GLIBC_TUNABLES=", "glibc.malloc.hugetlb=1"}};
+    if (kSanitizerBuild) {
+        const char* signals = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+        added.emplace_back("ASAN_OPTIONS=", signals);
+        added.emplace_back("TSAN_OPTIONS=", signals);
+    }
     std::vector<std::string> environment;
-    bool tunables = false;
+    std::vector<bool> present(added.size(), false);
     for (char** variable = environ; variable && *variable; ++variable) {
         std::string entry(*variable);
-        if (entry.rfind("GLIBC_TUNABLES=", 0) == 0) {
-            entry += ":glibc.malloc.hugetlb=1";
-            tunables = true;
-        }
+        for (size_t i = 0; i < added.size(); ++i)
+            if (entry.rfind(added[i].first, 0) == 0) {
+                entry += (entry.size() > added[i].first.size() ? ":" : "") + added[i].second;
+                present[i] = true;
+            }
         environment.push_back(std::move(entry));
     }
-    if (!tunables)
-        environment.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=1");
+    for (size_t i = 0; i < added.size(); ++i)
+        if (!present[i])
+            environment.push_back(added[i].first + added[i].second);
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());

@@ -221,8 +221,9 @@ TEST_F(ModelReaderTest, TheReaderAloneTakesTheCrashingAndTheLeakingFilesLeavingT
 TEST_F(ModelReaderTest, AReaderPastItsLimitsOrStoppedIsRefusedWithItsReason) {
     // Each short line reads the long line's corners again: gigabytes.
     const std::string memory = write("stale.obj", HostileModelFiles::objStaleLine(20000, 10000, false));
-    // The same as texture indices: read, in minutes.
-    const std::string time = write("stale-tex.obj", HostileModelFiles::objStaleLine(3000, 2000, true));
+    // A polygon of 1,000,001 corners behind vertical tabs, each rescanned by
+    // the importer: minutes, in a few megabytes.
+    const std::string time = write("vertical-tabs.obj", HostileModelFiles::objVerticalTabs(1000000, 1));
     const auto limits = ModelReader::limitsFor(fs::file_size(memory));
     std::string errors;
     EXPECT_FALSE(readAlone(memory, errors));
