@@ -615,7 +615,7 @@ void LogLines::add(const char* text, size_t size) {
 Limits limitsFor(uint64_t fileBytes) {
     Limits limits;
     const uint64_t ceiling = uint64_t(8) << 30;
-    const uint64_t grown = fileBytes > (ceiling >> 6) ? ceiling : (uint64_t(512) << 20) + 48 * fileBytes;
+    const uint64_t grown = fileBytes > ceiling / 48 ? ceiling : (uint64_t(512) << 20) + 48 * fileBytes;
     limits.memoryBytes = std::min(ceiling, grown);
     const uint64_t megabytes = (fileBytes + (uint64_t(1) << 20) - 1) >> 20;
     limits.seconds = unsigned(std::min<uint64_t>(10 + megabytes, 1u << 20));
