@@ -146,6 +146,43 @@ TEST_F(ModelReaderTest, TheReaderGivesTheModelTheImporterBuildsInProcess) {
     EXPECT_EQ(throughReader.meshArray()[0]->material, throughReader.meshArray()[1]->material);
 }
 
+// Every model file the primitive library ships loads through the reader
+// with the triangles the importer builds in this process.
+TEST_F(ModelReaderTest, ThePrimitivesLoadWithTheSameTriangles) {
+    size_t files = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(QUARVEL_SOURCE_DIR) / "Resources/Tools/PrimitiveAssetLibrary")) {
+        const std::string ext = file.path().extension().string();
+        if (ext != ".obj" && ext != ".3ds")
+            continue;
+        ++files;
+        const std::string path = file.path().string();
+        SCOPED_TRACE(path);
+        const std::string answer = answerOf(path);
+        ArticulatedModel inProcess("primitive");
+        std::vector<std::string> lines;
+        std::string errors;
+        ASSERT_TRUE(ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), path,
+                                            inProcess, lines, errors))
+            << errors;
+        ArticulatedModel::Specification specs;
+        specs.filename = path;
+        specs.cleanGeometry = false;
+        const auto throughReader = ArticulatedModel::create(specs, "primitive", errors);
+        ASSERT_TRUE(throughReader) << errors;
+        EXPECT_GT(throughReader->triangleCount(), 0);
+        ASSERT_EQ(throughReader->meshArray().size(), inProcess.meshArray().size());
+        for (size_t m = 0; m < inProcess.meshArray().size(); ++m) {
+            const auto& a = *inProcess.meshArray()[m];
+            const auto& b = *throughReader->meshArray()[m];
+            ASSERT_EQ(a.indexArray.size(), b.indexArray.size());
+            for (int i = 0; i < a.indexArray.size(); ++i)
+                ASSERT_EQ(a.geometry->vertexArray[a.indexArray[i]].position,
+                          b.geometry->vertexArray[b.indexArray[i]].position);
+        }
+    }
+    EXPECT_EQ(files, 5u);
+}
+
 // Every cut and every changed count of an answer is refused as damaged,
 // never read past its end.
 TEST_F(ModelReaderTest, ADamagedAnswerIsRefused) {
