@@ -2,8 +2,9 @@
 // The engine's model of rigid parts: an ordered list of parts (each with a
 // coordinate frame), of geometries (vertex arrays with bounds) and of meshes
 // (an index list into one geometry, drawn with one material in the frame of
-// one part). OBJ and 3DS files are read into it; the engine's own "lbg"
-// geometry files are not supported.
+// one part). OBJ and 3DS files are read into it, counted here first and then
+// imported by the reader program (Base/ModelReader.h); the engine's own
+// "lbg" geometry files are not supported.
 //
 // Instances share their geometries with the model they were made from and
 // own their parts and meshes, so materials set on one instance do not leak
@@ -117,6 +118,9 @@ public:
     // The most bytes of material files an OBJ file may have the importer
     // read, each file once per line that names it.
     static constexpr uint64_t kMaxObjMaterialFileBytes = uint64_t(64) << 20;
+    // The most "mtllib" lines an OBJ file may hold: the importer looks for
+    // each file in several places, and logs each it cannot find.
+    static constexpr size_t kMaxObjMaterialLibraries = 1000;
     // The most characters the importer's reading of an OBJ's face indices
     // may scan again, and the most work (the square of each polygon's
     // corners) cutting its polygons into triangles may take: each about
@@ -129,8 +133,9 @@ public:
     static constexpr uint64_t kMaxNameComparisons = 100000000;
 
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
-    // Reads specs.filename (OBJ or 3DS); empty with a line appended to errors
-    // when the file cannot be read or holds no triangles.
+    // Reads specs.filename (OBJ or 3DS): refused by the count when past a
+    // bound, else read by the reader program. Empty with a line appended to
+    // errors when the file cannot be read or holds no triangles.
     static std::shared_ptr<ArticulatedModel> create(const Specification& specs, const std::string& name,
                                                     std::string& errors);
     static std::shared_ptr<ArticulatedModel> create(const Specification& specs, const std::string& name);

@@ -1,6 +1,8 @@
 #include "Base/ModelFileCounts.h"
 
 #include "Base/ArticulatedModel.h"
+#include "Base/FileSystem.h"
+#include "Base/StringUtils.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,6 +33,16 @@ public:
     int at(size_t at, uint64_t& scanned) {
         bool negative = false;
         size_t digits = at;
+        // atoi skips white space first: a vertical tab, which the importer
+        // takes for the start of a number, and any spaces after it. The
+        // calls go forward, so a run of white space is walked once.
+        if (digits < m_spaceEnd) {
+            digits = m_spaceEnd;
+        } else {
+            while (digits < m_text.size() && (isSpace(m_text[digits]) || m_text[digits] == '\v'))
+                ++digits;
+            m_spaceEnd = digits;
+        }
         if (digits < m_text.size() && (m_text[digits] == '+' || m_text[digits] == '-')) {
             negative = m_text[digits] == '-';
             ++digits;
@@ -66,6 +78,7 @@ private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     std::string_view m_text;
+    size_t m_spaceEnd = 0;
     size_t m_runEnd = 0;
     size_t m_nonZero = 0;
 };
@@ -81,11 +94,15 @@ public:
     }
 
     void feed(const char* data, size_t size) {
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < size; ++i, ++m_offset)
             byte(data[i]);
     }
 
     ModelFileCounts finish() {
+        // A joined line whose line feed never comes: the importer looks for
+        // it past its block.
+        if (m_state == State::SkipToLineFeed)
+            m_counts.continuationPastBlock = true;
         // A backslash at the very end joins nothing: the importer drops it.
         if (m_state != State::Normal || !m_line.empty() || m_lineBytes > 0)
             endLine();
@@ -118,6 +135,7 @@ private:
         case State::AfterBackslash:
             if (isLineEnd(c)) {
                 m_state = c == '\n' ? State::TakeNext : State::SkipToLineFeed;
+                m_continuationBlock = m_offset / kReadBlock;
                 return;
             }
             m_state = State::Normal;
@@ -125,8 +143,13 @@ private:
             byte(c);
             return;
         case State::SkipToLineFeed:
-            if (c == '\n')
+            if (c == '\n') {
                 m_state = State::TakeNext;
+                // The importer looks for this line feed in the block it
+                // holds, and reads past the block's end when it is not there.
+                if (m_offset / kReadBlock != m_continuationBlock)
+                    m_counts.continuationPastBlock = true;
+            }
             return;
         case State::TakeNext:
             m_state = State::Normal;
@@ -241,7 +264,7 @@ private:
                 ++at;
                 continue;
             }
-            if (isSpace(c) || c == '\v') {
+            if (isSpace(c)) {
                 slot = 0;
                 ++at;
                 continue;
@@ -261,6 +284,14 @@ private:
             int step = value < 0 ? 2 : 1;
             for (int t = value; (t /= 10) != 0;)
                 ++step;
+            // A step past the line's end (an index cut to a negative int is
+            // a character longer than its digits) reads on in what the
+            // importer's line buffer kept of longer lines before, up to the
+            // line end kept there: at most a corner a byte of the longest.
+            if (at + size_t(step) > rest.size()) {
+                corners += m_longestLine;
+                break;
+            }
             at += size_t(step);
         }
         if (corners == 0)
@@ -340,7 +371,10 @@ private:
     // A material file is read whole each time a line names it; its
     // materials join the list.
     void materialLibrary(const std::string& name) {
-        if (name.empty() || m_folder.empty())
+        // Each line costs the importer its look-ups, found or not; past the
+        // bound the file is refused whatever the lines name.
+        ++m_counts.materialLibraries;
+        if (name.empty() || m_folder.empty() || m_counts.materialLibraries > ArticulatedModel::kMaxObjMaterialLibraries)
             return;
         namespace fs = std::filesystem;
         std::error_code error;
@@ -413,9 +447,13 @@ private:
         m_lastLibraryMaterial = name;
     }
 
+    // The importer reads the file in blocks of this many bytes.
+    static constexpr uint64_t kReadBlock = uint64_t(16) << 20;
     std::string m_folder, m_path;
     ModelFileCounts m_counts;
     State m_state = State::Normal;
+    uint64_t m_offset = 0;
+    uint64_t m_continuationBlock = 0;
     std::string m_line;
     size_t m_lineBytes = 0;
     size_t m_longestLine = 0;
@@ -442,6 +480,8 @@ enum : uint16_t {
     kEditor = 0x3D3D,
     kObject = 0x4000,
     kTriangleMesh = 0x4100,
+    kLight = 0x4600,
+    kCamera = 0x4700,
     kVertexList = 0x4110,
     kFaceList = 0x4120,
     kFaceMaterial = 0x4130,
@@ -571,6 +611,9 @@ private:
             }
             return;
         case Level::Object:
+            // Each light and camera becomes a node of the scene.
+            if (id == kLight || id == kCamera)
+                ++m_counts.objects;
             if (id == kTriangleMesh) {
                 closeMesh();
                 ++m_trimeshes;
@@ -640,5 +683,71 @@ ModelFileCounts countObj(std::istream& in, const std::string& folder, const std:
 }
 
 ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
+
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
+    using AM = ArticulatedModel;
+    const std::string ext = toLower(FilePath::ext(filename));
+    std::ifstream file(filename, std::ios::binary);
+    if (!file)
+        return true; // the importer says why it cannot read the file
+    ModelFileCounts counts;
+    if (ext == "obj") {
+        counts = countObj(file, FilePath::parent(filename), filename);
+    } else {
+        std::error_code error;
+        const uintmax_t size = std::filesystem::file_size(filename, error);
+        if (error)
+            return true;
+        counts = count3ds(file, size);
+    }
+    if (counted)
+        *counted = counts;
+    const auto refuse = [&](const std::string& what) {
+        errors += "Model file " + filename + " " + what + "; it was not read.\n";
+        return false;
+    };
+    const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (counts.damaged)
+        return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
+    if (counts.continuationPastBlock)
+        return refuse("joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
+                      "not within the same 16 MB, where the OBJ reader cannot follow it");
+    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
+        return refuse("names more than " + n(AM::kMaxObjMaterialLibraries) +
+                      " material files (\"mtllib\" lines), more than the OBJ reader takes in");
+    if (counts.namedObjects > AM::kMaxObjObjects)
+        return refuse("names more than " + n(AM::kMaxObjObjects) +
+                      " objects (\"o\" lines), more than the OBJ reader takes in");
+    if (counts.meshes > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) +
+                      (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
+                                    : " meshes (one a material of each object)") +
+                      ", more than a model may hold");
+    if (counts.objects > AM::kMaxMeshes)
+        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
+                                                                       : " objects, nodes, lights and cameras") +
+                      ", more than a model may hold");
+    if (counts.nodes > AM::kMax3dsNodes)
+        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
+    if (counts.vertices > AM::kMaxVertices)
+        return refuse("makes more than " + n(AM::kMaxVertices) +
+                      " vertices (one a corner of each face), more than a model may hold");
+    if (counts.materials > AM::kMaxMaterials)
+        return refuse("names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold");
+    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
+        return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
+                      " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+                      " characters again (a run of digits is read anew from each number taken out of it)");
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
+                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
+    if (counts.nameComparisons > AM::kMaxNameComparisons)
+        return refuse("names its objects and materials so often among so many that the reader would compare names "
+                      "more than " +
+                      n(AM::kMaxNameComparisons) + " times");
+    return true;
+}
 
 } // namespace G3D

@@ -31,6 +31,8 @@ struct ModelFileCounts {
     size_t materials = 0;
     // Bytes of material files the importer reads, once per "mtllib" line.
     uint64_t materialFileBytes = 0;
+    // OBJ: "mtllib" lines, each looked for in several places, found or not.
+    uint64_t materialLibraries = 0;
     // Name comparisons of the importer's linear look-ups (OBJ objects and
     // materials, 3DS nodes among meshes): its time grows with them.
     uint64_t nameComparisons = 0;
@@ -42,8 +44,12 @@ struct ModelFileCounts {
     // triangles takes.
     uint64_t polygonWork = 0;
     // The file could not be walked (3DS: a chunk longer than what holds
-    // it); the importer refuses such a file itself.
+    // it), where the importer stops too.
     bool damaged = false;
+    // OBJ: a backslash before a CR, NUL or form feed whose line feed is not
+    // in the same block of the importer's reading: it looks for the line
+    // feed past the block's end.
+    bool continuationPastBlock = false;
 };
 
 // Counts an OBJ text. folder and path are where the importer looks for the
@@ -53,5 +59,10 @@ ModelFileCounts countObj(std::istream& in, const std::string& folder, const std:
 
 // Counts a 3DS file of size bytes by walking its chunks.
 ModelFileCounts count3ds(std::istream& in, uint64_t size);
+
+// Counts the OBJ or 3DS file (by its extension) and refuses it, with a line
+// appended to errors, when what the importer would build passes a bound of
+// the model or of the importer. counts, when given, receives the count.
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr);
 
 } // namespace G3D

@@ -3,12 +3,15 @@
 #include <assimp/DefaultLogger.hpp>
 #include <assimp/Logger.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace ModelImportLog {
 
 namespace {
+
+std::atomic<Writer> routedWriter{nullptr};
 
 // Holds no state of its own once made, so imports on several threads may
 // log at once.
@@ -41,6 +44,7 @@ private:
 } // namespace
 
 void route(Writer write) {
+    routedWriter.store(write);
     // The importer owns its logger and deletes the one it replaces.
     if (write)
         Assimp::DefaultLogger::set(new Logger(write));
@@ -49,3 +53,8 @@ void route(Writer write) {
 }
 
 } // namespace ModelImportLog
+
+void ModelImportLog::write(const char* text, size_t size) {
+    if (const Writer writer = routedWriter.load())
+        writer(text, size);
+}

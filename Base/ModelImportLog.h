@@ -14,4 +14,8 @@ using Writer = void (*)(const char* text, size_t size);
 // silences the importer again.
 void route(Writer write);
 
+// Writes one line to the writer route() set, if any: the lines a reader
+// process sends back.
+void write(const char* text, size_t size);
+
 } // namespace ModelImportLog

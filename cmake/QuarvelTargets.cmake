@@ -168,7 +168,8 @@ function(quarvel_tests target)
   if(QUARVEL_UNITY_BUILD)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-  add_dependencies(${target} QuarvelResources)
+  # Every test may read a model file, which the reader beside it reads.
+  add_dependencies(${target} QuarvelResources QuarvelModelReader)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
   set(test_env ${QT_ENV} ${QUARVEL_SANITIZER_TEST_ENV})

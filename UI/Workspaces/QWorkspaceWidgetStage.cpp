@@ -129,8 +129,12 @@ QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage
         auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
         if (!model || model->referenceLoaded())
             continue;
-        plan.all.push_back(model);
         const std::string path = pathOf(model);
+        // A file its reader refused stays empty: it is not read, nor its
+        // reason shown, again at every update.
+        if (!model->loadErrors().empty() && !path.empty() && G3D::FileSystem::exists(path))
+            continue;
+        plan.all.push_back(model);
         // One reader per file: a path already cached or already planned is
         // loaded after the parallel step, from the cache.
         if (cached.count(path) == 0 && planned.insert(path).second)
@@ -200,6 +204,22 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
     }
     for (const auto& model : plan.waiting)
         loadStageModelReference(project, model);
+    // The files that are there but could not be read, shown once, as the
+    // missing ones are: their entries stay empty.
+    QString refused;
+    for (const auto& model : plan.all) {
+        std::string libraryPath, filePath;
+        getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
+        if (!model->referenceLoaded() && !model->loadErrors().empty() && !filePath.empty() &&
+            G3D::FileSystem::exists(filePath))
+            refused += tr("Stage Asset \"") + QString::fromStdString(model->label()) + tr("\" reference file could not be read: ") +
+                       QString::fromStdString(model->loadErrors());
+    }
+    if (!refused.isEmpty()) {
+        const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
+        showMsgBox(WorkspaceMsgBoxWarning, (app + tr(": Stage Assets")).toStdString(),
+                   tr("Panel stage has the following issues:").toStdString(), std::string(), refused.toStdString());
+    }
     return plan.all;
 }
 

@@ -184,9 +184,10 @@ TEST_F(ImportGeometryCommandTest, FilesThatCannotBeReadAddNothingAndSayWhichAndW
     for (const std::string& path : {missing, damaged, empty})
         EXPECT_EQ(times("file " + path) + times("file \"" + path), 1u) << path << "\n" << message;
     EXPECT_NE(message.find("Cannot find the model file \"" + missing + "\"."), std::string::npos) << message;
-    // Those that were there say why they could not be read.
-    for (const std::string& path : {damaged, empty})
-        EXPECT_NE(message.find("Could not read model file " + path + ": "), std::string::npos) << message;
+    // Those that were there say why they could not be read: the damaged
+    // one before the importer, where the importer would stop.
+    EXPECT_NE(message.find("Model file " + damaged + " is damaged"), std::string::npos) << message;
+    EXPECT_NE(message.find("Could not read model file " + empty + ": "), std::string::npos) << message;
     EXPECT_EQ(message.find(good), std::string::npos) << message;
     // One step, for the file that came in.
     EXPECT_EQ(workspace.undoQueue().size(), 1u);

@@ -23,6 +23,7 @@
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostileModelFiles.h"
 #include "tests/Support/ThreeDsFile.h"
 
 #include <QAction>
@@ -40,6 +41,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 namespace QAssetsPaletteWidgetTestCases {
@@ -851,12 +854,19 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileUsdFilesWithTheirRe
 }
 
 // Hostile OBJ and 3DS files added in stage mode: each is refused before the
-// importer reads it, with its reason in the message the Add shows. The same
-// command, run in a child bounded to 256 MB more than the test holds and to
-// two seconds, refuses each within those bounds.
+// importer reads it, with its reason in the message the Add shows, or read
+// by the reader within its limits. The same command, run in a child bounded
+// to 256 MB more than the test holds and to two seconds, does the same
+// within those bounds, and the test's own process goes on after each.
 TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBeforeTheImporter)
 {
     open();
+    const char* damaged = "is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops; it was "
+                          "not read.";
+    const char* nodes = "makes more than 40000 objects, nodes, lights and cameras, more than a model may hold; it was "
+                        "not read.";
+    const char* polygons = "has polygons of so many corners that cutting them into triangles would take more than "
+                           "250000000 steps (the square of each polygon's corners); it was not read.";
     const HostileModel rows[] = {
         // Statements the importer takes by their first letter.
         {"obj-prefix-ox-objects-20000-349kb.obj",
@@ -865,15 +875,58 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
          "names more than 4000 materials, more than a model may hold; it was not read.", 0},
         {"obj-distinct-materials-20000-429kb.obj",
          "names more than 4000 materials, more than a model may hold; it was not read.", 0},
-        // One-triangle objects, made below.
+        // One-triangle objects, made below, as are the files after the two
+        // kept ones.
         {"objects-40001.3ds",
          "makes more than 40000 meshes (one a material of each object), more than a model may hold; it was not read.",
          0},
+        // The importer's line reader would look for the line feed past its
+        // 16 MB block: the program ended.
+        {"backslash-cr-32mb.obj",
+         "joins a line with a backslash before a carriage return, NUL or form feed whose line feed is not within the "
+         "same 16 MB, where the OBJ reader cannot follow it; it was not read.",
+         0},
+        // Lights the importer made and never freed.
+        {"3ds-damaged-lights-986b.3ds", damaged, 0},
+        {"leak-1000000.3ds", damaged, 0},
+        // A polygon of 400,001 corners to the importer, whose atoi skips the
+        // tabs left from each corner again; one corner to a count that took
+        // the tabs for spaces.
+        {"vertical-tabs-400000.obj",
+         "has face indices whose reading would scan more than 250000000 characters again (a run of digits is read "
+         "anew from each number taken out of it); it was not read.",
+         0},
+        // Steps past the line's end into the long line before.
+        {"obj-index-past-line-end-43kb.obj", polygons, 0},
+        {"stale-line-20000-10000.obj",
+         "makes more than 44739242 vertices (one a corner of each face), more than a model may hold; it was not read.",
+         0},
+        {"stale-line-tex-3000-2000.obj", polygons, 0},
+        {"lights-1000000.3ds", nodes, 0},
+        {"cameras-1000000.3ds", nodes, 0},
+        {"mtllib-1000000.obj",
+         "names more than 1000 material files (\"mtllib\" lines), more than the OBJ reader takes in; it was not read.",
+         0},
+        // A log line a face group: the reader sends back a hundred and the
+        // count of the rest, and the triangle.
+        {"face-materials-100000.3ds", nullptr, 1},
+    };
+    const std::map<std::string, std::function<std::string()>> made = {
+        {"objects-40001.3ds", [] { return ThreeDsFile::objects(40001); }},
+        {"backslash-cr-32mb.obj", [] { return HostileModelFiles::objBackslashCr(32); }},
+        {"leak-1000000.3ds", [] { return HostileModelFiles::threeDsLeak(1000000); }},
+        {"vertical-tabs-400000.obj", [] { return HostileModelFiles::objVerticalTabs(400000, 1); }},
+        {"stale-line-20000-10000.obj", [] { return HostileModelFiles::objStaleLine(20000, 10000, false); }},
+        {"stale-line-tex-3000-2000.obj", [] { return HostileModelFiles::objStaleLine(3000, 2000, true); }},
+        {"lights-1000000.3ds", [] { return HostileModelFiles::threeDsLightsOrCameras(false, 1000000); }},
+        {"cameras-1000000.3ds", [] { return HostileModelFiles::threeDsLightsOrCameras(true, 1000000); }},
+        {"mtllib-1000000.obj", [] { return HostileModelFiles::objMissingMaterialFiles(1000000); }},
+        {"face-materials-100000.3ds", [] { return HostileModelFiles::threeDsFaceMaterials(100000); }},
     };
     for (const auto& row : rows) {
         const std::string target = library() + "/" + row.file;
-        if (std::string(row.file) == "objects-40001.3ds")
-            std::ofstream(target, std::ios::binary) << ThreeDsFile::objects(40001);
+        if (const auto maker = made.find(row.file); maker != made.end())
+            std::ofstream(target, std::ios::binary) << maker->second();
         else
             std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file, target);
     }

@@ -12,6 +12,8 @@
 #include "Core/StageEntryModel.h"
 #include "UI/Workspaces/QGenerateStageLayerProgressBarThread.h"
 
+#include "tests/Support/HostileModelFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -186,6 +188,31 @@ TEST_F(WorkspaceStageTest, TwoEntriesSharingOneModelFileLoadItOnce) {
     EXPECT_EQ(project->cachedStageModels().size(), 2u);
     // Loaded entries are not planned again.
     EXPECT_TRUE(workspace.loadStageModelReferences(*stage).empty());
+}
+
+// A stage referencing the file that ended the program: its entry stays
+// empty, the others load, and the reason is shown once, as missing files
+// are; later updates neither read it again nor show it again.
+TEST_F(WorkspaceStageTest, AFileItsReaderRefusesLeavesItsEntryEmptyWithItsReasonShownOnce) {
+    const std::string crash = folder.path().toStdString() + "/backslash-cr.obj";
+    std::ofstream(crash, std::ios::binary) << HostileModelFiles::objBackslashCr(32);
+    auto refused = addModel("Crash", crash);
+    auto good = addModel("Good", writeTriangle("good.obj"));
+    answerWith({"OK"});
+    const auto loaded = workspace.loadStageModelReferences(*stage);
+    EXPECT_EQ(loaded.size(), 2u);
+    EXPECT_TRUE(good->referenceLoaded());
+    EXPECT_FALSE(refused->referenceLoaded());
+    EXPECT_FALSE(refused->articulatedModel());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Panel stage has the following issues:");
+    EXPECT_TRUE(asked[0].informative.startsWith("Stage Asset \"Crash\" reference file could not be read: "))
+        << asked[0].informative.toStdString();
+    EXPECT_TRUE(asked[0].informative.contains(QString::fromStdString(crash)));
+    EXPECT_TRUE(asked[0].informative.contains("joins a line with a backslash before a carriage return"))
+        << asked[0].informative.toStdString();
+    EXPECT_TRUE(workspace.loadStageModelReferences(*stage).empty());
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(WorkspaceStageTest, BehindTheProgressSheetTheStageViewsAreToldTheEntriesAreBeingLoaded) {

@@ -1,0 +1,810 @@
+#include "Base/ModelReader.h"
+
+#include "Base/FileSystem.h"
+#include "Base/ModelImportLog.h"
+#include "Base/StringUtils.h"
+#include "Base/System.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unordered_set>
+
+extern char** environ;
+
+namespace G3D {
+namespace ModelReader {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes of address space: the reader's resident
+// memory is watched instead of its address space limited.
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
+constexpr uint32_t kAnswerMagic = 0x3141514D; // "MQA1"
+constexpr uint32_t kAnswerEnd = 0x444E4551;   // "QEND"
+constexpr uint32_t kNormals = 1, kTexCoords = 2, kTangents = 4;
+// A node tree deeper than this is taken as hostile rather than walked.
+constexpr int kMaxNodeDepth = 256;
+// The longest name or refusal text an answer may hold.
+constexpr uint32_t kMaxTextBytes = 1 << 16;
+
+// ---------------------------------------------------------------- writing
+
+class AnswerWriter {
+public:
+    explicit AnswerWriter(const AnswerSink& sink) : m_sink(sink) { m_buffer.reserve(kChunk); }
+
+    void bytes(const void* data, size_t size) {
+        if (m_buffer.size() + size > kChunk)
+            flush();
+        if (size > kChunk) {
+            m_ok = m_ok && m_sink(data, size);
+            return;
+        }
+        const char* from = static_cast<const char*>(data);
+        m_buffer.insert(m_buffer.end(), from, from + size);
+    }
+    void u8(uint8_t value) { bytes(&value, 1); }
+    void u32(uint32_t value) { bytes(&value, 4); }
+    void u64(uint64_t value) { bytes(&value, 8); }
+    void f32(float value) { bytes(&value, 4); }
+    void text(const std::string& value) {
+        const std::string cut = value.substr(0, kMaxTextBytes);
+        u32(uint32_t(cut.size()));
+        bytes(cut.data(), cut.size());
+    }
+    bool finish() {
+        flush();
+        return m_ok;
+    }
+
+private:
+    void flush() {
+        if (!m_buffer.empty())
+            m_ok = m_ok && m_sink(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
+    static constexpr size_t kChunk = size_t(1) << 20;
+    const AnswerSink& m_sink;
+    std::vector<char> m_buffer;
+    bool m_ok = true;
+};
+
+// A mesh as a node places it.
+struct Placed {
+    const aiMesh* mesh;
+    aiMatrix4x4 transform;
+    std::string partName;
+    uint32_t material;
+};
+
+struct AnswerMaterial {
+    std::string name;
+    bool hasDiffuse = false;
+    aiColor3D diffuse;
+};
+
+AnswerMaterial materialOf(const aiScene& scene, unsigned index) {
+    AnswerMaterial out;
+    out.name = ArticulatedModel::kNoFileMaterialName;
+    if (index < scene.mNumMaterials && scene.mMaterials[index]) {
+        const aiMaterial& m = *scene.mMaterials[index];
+        aiColor3D diffuse(1.0f, 1.0f, 1.0f);
+        if (m.Get(AI_MATKEY_COLOR_DIFFUSE, diffuse) == AI_SUCCESS) {
+            out.hasDiffuse = true;
+            out.diffuse = diffuse;
+        }
+        aiString text;
+        // The importer's stand-in for a file without materials is no
+        // material of the file's own.
+        if (m.Get(AI_MATKEY_NAME, text) == AI_SUCCESS && std::string(text.C_Str()) != AI_DEFAULT_MATERIAL_NAME)
+            out.name = text.C_Str();
+    }
+    return out;
+}
+
+void countScene(const aiScene& scene, SceneCounts& counts) {
+    counts.meshes = scene.mNumMeshes;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+        if (scene.mMeshes[m])
+            counts.vertices += scene.mMeshes[m]->mNumVertices;
+    for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
+        aiString name;
+        if (scene.mMaterials[m] && scene.mMaterials[m]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS &&
+            std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
+            continue;
+        ++counts.materials;
+    }
+    std::vector<const aiNode*> stack{scene.mRootNode};
+    std::unordered_set<const aiNode*> seen;
+    while (!stack.empty()) {
+        const aiNode* node = stack.back();
+        stack.pop_back();
+        if (!node || !seen.insert(node).second)
+            continue;
+        ++counts.nodes;
+        for (unsigned c = 0; c < node->mNumChildren; ++c)
+            stack.push_back(node->mChildren[c]);
+    }
+}
+
+// The meshes the nodes place, in the order the model takes them, and the
+// materials they use (shared as the importer shares them); a refusal's
+// line in errors.
+bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Placed>& placed,
+                 std::vector<AnswerMaterial>& materials, std::string& errors) {
+    std::vector<int64_t> answerIndex(scene.mNumMaterials, -1);
+    struct Pending {
+        const aiNode* node;
+        aiMatrix4x4 transform;
+        int depth;
+    };
+    std::vector<Pending> stack{{scene.mRootNode, scene.mRootNode->mTransformation, 0}};
+    std::unordered_set<const aiNode*> seen;
+    // Nodes may name one mesh many times, each built apart: what is built
+    // is counted.
+    uint64_t vertices = 0;
+    while (!stack.empty()) {
+        Pending p = stack.back();
+        stack.pop_back();
+        if (!p.node || !seen.insert(p.node).second)
+            continue;
+        if (p.depth > kMaxNodeDepth) {
+            errors += "Model file " + path + " nests its nodes too deeply.\n";
+            return false;
+        }
+        for (unsigned m = 0; m < p.node->mNumMeshes; ++m) {
+            const unsigned index = p.node->mMeshes[m];
+            if (index >= scene.mNumMeshes || !scene.mMeshes[index])
+                continue;
+            const aiMesh& mesh = *scene.mMeshes[index];
+            if (placed.size() >= ArticulatedModel::kMaxMeshes) {
+                errors += "Model file " + path + " holds more than " + std::to_string(ArticulatedModel::kMaxMeshes) +
+                          " meshes, more than a model may hold.\n";
+                return false;
+            }
+            vertices += mesh.mNumVertices;
+            if (vertices > ArticulatedModel::kMaxVertices) {
+                errors += "Model file " + path + " holds more than " +
+                          std::to_string(ArticulatedModel::kMaxVertices) + " vertices, more than a model may hold.\n";
+                return false;
+            }
+            uint32_t material;
+            if (mesh.mMaterialIndex < answerIndex.size()) {
+                int64_t& slot = answerIndex[mesh.mMaterialIndex];
+                if (slot < 0) {
+                    slot = int64_t(materials.size());
+                    materials.push_back(materialOf(scene, mesh.mMaterialIndex));
+                }
+                material = uint32_t(slot);
+            } else {
+                // No material of the file: a stand-in of the mesh's own.
+                material = uint32_t(materials.size());
+                materials.push_back(materialOf(scene, mesh.mMaterialIndex));
+            }
+            placed.push_back({&mesh, p.transform, p.node->mName.C_Str(), material});
+        }
+        // Reverse order keeps the children in file order on the way out.
+        for (unsigned c = p.node->mNumChildren; c-- > 0;) {
+            const aiNode* child = p.node->mChildren[c];
+            if (child)
+                stack.push_back({child, p.transform * child->mTransformation, p.depth + 1});
+        }
+    }
+    return true;
+}
+
+void writeMesh(AnswerWriter& out, const Placed& p, float scale) {
+    const aiMesh& source = *p.mesh;
+    aiMatrix3x3 normalMatrix(p.transform);
+    normalMatrix.Inverse().Transpose();
+    out.text(p.partName);
+    out.text(source.mName.C_Str());
+    out.u32(p.material);
+    const uint32_t flags = (source.HasNormals() ? kNormals : 0) | (source.HasTextureCoords(0) ? kTexCoords : 0) |
+                           (source.HasTangentsAndBitangents() ? kTangents : 0);
+    out.u8(uint8_t(flags));
+    out.u32(source.mNumVertices);
+    for (unsigned i = 0; i < source.mNumVertices; ++i) {
+        const aiVector3D position = p.transform * source.mVertices[i];
+        out.f32(position.x * scale);
+        out.f32(position.y * scale);
+        out.f32(position.z * scale);
+        if (flags & kNormals) {
+            aiVector3D n = normalMatrix * source.mNormals[i];
+            const Vector3 d = Vector3(n.x, n.y, n.z).direction();
+            out.f32(d.x);
+            out.f32(d.y);
+            out.f32(d.z);
+        }
+        if (flags & kTangents) {
+            aiVector3D t = normalMatrix * source.mTangents[i];
+            const Vector3 d = Vector3(t.x, t.y, t.z).direction();
+            out.f32(d.x);
+            out.f32(d.y);
+            out.f32(d.z);
+        }
+        if (flags & kTexCoords) {
+            out.f32(source.mTextureCoords[0][i].x);
+            out.f32(source.mTextureCoords[0][i].y);
+        }
+    }
+    // Points and lines are not drawn, nor faces past the vertices.
+    uint32_t triangles = 0;
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices == 3 && face.mIndices[0] < source.mNumVertices &&
+            face.mIndices[1] < source.mNumVertices && face.mIndices[2] < source.mNumVertices)
+            ++triangles;
+    }
+    out.u32(triangles * 3);
+    for (unsigned f = 0; f < source.mNumFaces; ++f) {
+        const aiFace& face = source.mFaces[f];
+        if (face.mNumIndices == 3 && face.mIndices[0] < source.mNumVertices &&
+            face.mIndices[1] < source.mNumVertices && face.mIndices[2] < source.mNumVertices)
+            for (int c = 0; c < 3; ++c)
+                out.u32(face.mIndices[c]);
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+class AnswerInput {
+public:
+    AnswerInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    size_t remaining() const { return m_size - m_at; }
+    bool bytes(void* out, size_t size) {
+        if (size > remaining())
+            return false;
+        std::memcpy(out, m_data + m_at, size);
+        m_at += size;
+        return true;
+    }
+    bool u8(uint8_t& value) { return bytes(&value, 1); }
+    bool u32(uint32_t& value) { return bytes(&value, 4); }
+    bool u64(uint64_t& value) { return bytes(&value, 8); }
+    bool f32(float& value) { return bytes(&value, 4); }
+    bool text(std::string& value) {
+        uint32_t size = 0;
+        if (!u32(size) || size > kMaxTextBytes || size > remaining())
+            return false;
+        value.assign(reinterpret_cast<const char*>(m_data + m_at), size);
+        m_at += size;
+        return true;
+    }
+    const uint8_t* here() const { return m_data + m_at; }
+    void skip(size_t size) { m_at += std::min(size, remaining()); }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
+bool readMaterials(AnswerInput& in, std::vector<std::shared_ptr<UniversalMaterial>>& materials) {
+    uint32_t count = 0;
+    // Each material is used by a mesh: no more than the meshes.
+    if (!in.u32(count) || count > ArticulatedModel::kMaxMeshes || size_t(count) * 17 > in.remaining())
+        return false;
+    materials.reserve(count);
+    for (uint32_t m = 0; m < count; ++m) {
+        std::string name;
+        uint8_t hasDiffuse = 0;
+        float r = 0, g = 0, b = 0;
+        if (!in.text(name) || !in.u8(hasDiffuse) || hasDiffuse > 1 || !in.f32(r) || !in.f32(g) || !in.f32(b))
+            return false;
+        UniversalMaterial::Specification specs;
+        if (hasDiffuse)
+            specs.lambertianConstant = Color4(r, g, b, 1.0f);
+        materials.push_back(UniversalMaterial::create(name, specs));
+    }
+    return true;
+}
+
+bool readMesh(AnswerInput& in, ArticulatedModel& model,
+              const std::vector<std::shared_ptr<UniversalMaterial>>& materials, uint64_t& vertices) {
+    std::string partName, meshName;
+    uint32_t material = 0, vertexCount = 0, indexCount = 0;
+    uint8_t flags = 0;
+    if (!in.text(partName) || !in.text(meshName) || !in.u32(material) || material >= materials.size() ||
+        !in.u8(flags) || (flags & ~(kNormals | kTexCoords | kTangents)) != 0 || !in.u32(vertexCount))
+        return false;
+    const size_t floats = 3 + ((flags & kNormals) ? 3 : 0) + ((flags & kTangents) ? 3 : 0) +
+                          ((flags & kTexCoords) ? 2 : 0);
+    vertices += vertexCount;
+    if (vertices > ArticulatedModel::kMaxVertices || size_t(vertexCount) * floats * 4 > in.remaining())
+        return false;
+    const std::string name = partName + "/" + meshName;
+    ArticulatedModel::Part* part = model.addPart(name);
+    auto geometry = model.addGeometry(name);
+    geometry->vertexFormat[0] = (flags & kNormals) ? 1 : 0;
+    geometry->vertexFormat[1] = (flags & kTexCoords) ? 1 : 0;
+    geometry->vertexFormat[2] = (flags & kTangents) ? 1 : 0;
+    geometry->vertexArray.resize(vertexCount);
+    float values[11];
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        in.bytes(values, floats * 4);
+        ArticulatedModel::Vertex& v = geometry->vertexArray[i];
+        size_t at = 0;
+        v.position = Vector3(values[0], values[1], values[2]);
+        at = 3;
+        if (flags & kNormals) {
+            v.normal = Vector3(values[at], values[at + 1], values[at + 2]);
+            at += 3;
+        }
+        if (flags & kTangents) {
+            v.tangent = Vector4(values[at], values[at + 1], values[at + 2], 1.0f);
+            at += 3;
+        }
+        if (flags & kTexCoords)
+            v.texCoord0 = Vector2(values[at], values[at + 1]);
+        geometry->boundingBox.merge(v.position);
+    }
+    if (!in.u32(indexCount) || indexCount % 3 != 0 || indexCount > uint32_t(INT32_MAX) ||
+        size_t(indexCount) * 4 > in.remaining())
+        return false;
+    ArticulatedModel::Mesh* mesh = model.addMesh(name, part, geometry, materials[material]);
+    mesh->indexArray.resize(indexCount);
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        uint32_t index = 0;
+        in.u32(index);
+        if (index >= vertexCount)
+            return false;
+        mesh->indexArray[i] = int(index);
+    }
+    mesh->boundingBox = geometry->boundingBox;
+    return true;
+}
+
+// ---------------------------------------------------------------- the reader's process
+
+// Readers running at once, and their memory limits together.
+class ReaderSlots {
+public:
+    void acquire(uint64_t bytes) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_free.wait(lock, [&] {
+            return m_running == 0 || (m_running < kMaxReadersAtOnce && m_bytes + bytes <= kMemoryBudget);
+        });
+        ++m_running;
+        m_bytes += bytes;
+    }
+    void release(uint64_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            --m_running;
+            m_bytes -= bytes;
+        }
+        m_free.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_free;
+    unsigned m_running = 0;
+    uint64_t m_bytes = 0;
+};
+
+ReaderSlots& readerSlots() {
+    static ReaderSlots slots;
+    return slots;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted };
+
+struct Finished {
+    Ending ending = Ending::NotStarted;
+    int value = 0; // exit code or signal
+};
+
+uint64_t residentBytes(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
+    FILE* statm = std::fopen(path, "r");
+    if (!statm)
+        return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
+    std::fclose(statm);
+    return read == 2 ? uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+int waitFor(pid_t pid, int options) {
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, options);
+        if (done == pid)
+            return status;
+        if (done == 0)
+            return -1; // still running
+        if (errno != EINTR)
+            return 0;
+    }
+}
+
+Finished finishedOf(int status) {
+    Finished out;
+    if (WIFEXITED(status)) {
+        out.ending = Ending::Exited;
+        out.value = WEXITSTATUS(status);
+        if (out.value == kExitOutOfMemory)
+            out.ending = Ending::OverMemory;
+    } else if (WIFSIGNALED(status)) {
+        out.ending = Ending::Signalled;
+        out.value = WTERMSIG(status);
+        if (out.value == SIGXCPU)
+            out.ending = Ending::TimedOut;
+        if (out.value == SIGXFSZ)
+            out.ending = Ending::OverMemory;
+    }
+    return out;
+}
+
+// Starts the reader on path with the limits and waits for it; the answer is
+// left in answerFd.
+Finished runReader(const std::string& program, const std::string& path, float scale, bool clean,
+                   const Limits& limits, int answerFd) {
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0)
+        return {};
+    FileDescriptor statusRead(status[0]), statusWrite(status[1]);
+    FileDescriptor null(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (null.get() < 0)
+        return {};
+    // Everything the child needs is made before it starts: between its start
+    // and the program it runs it only calls the kernel.
+    const std::string scaleText = format("%.9g", double(scale));
+    std::vector<std::string> arguments{program, path, scaleText, clean ? "1" : "0"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // The importer zeroes a 16 MB read block for every OBJ file: in huge
+    // pages a fresh process takes it in a few faults instead of thousands.
+    // In sanitizer builds a crash of the reader ends it with its signal,
+    // as in any other build, not with the sanitizer's report and exit code.
+    std::vector<std::pair<std::string, std::string>> added{{"GLIBC_TUNABLES=", "glibc.malloc.hugetlb=1"}};
+    if (kSanitizerBuild) {
+        const char* signals = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+        added.emplace_back("ASAN_OPTIONS=", signals);
+        added.emplace_back("TSAN_OPTIONS=", signals);
+    }
+    std::vector<std::string> environment;
+    std::vector<bool> present(added.size(), false);
+    for (char** variable = environ; variable && *variable; ++variable) {
+        std::string entry(*variable);
+        for (size_t i = 0; i < added.size(); ++i)
+            if (entry.rfind(added[i].first, 0) == 0) {
+                entry += (entry.size() > added[i].first.size() ? ":" : "") + added[i].second;
+                present[i] = true;
+            }
+        environment.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < added.size(); ++i)
+        if (!present[i])
+            environment.push_back(added[i].first + added[i].second);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    // A limit is only lowered: one the program runs under holds for the
+    // reader too.
+    const auto lowered = [](int resource, rlim_t wanted) {
+        rlimit own{};
+        if (getrlimit(resource, &own) == 0 && own.rlim_max != RLIM_INFINITY)
+            wanted = std::min(wanted, own.rlim_max);
+        return rlimit{wanted, wanted};
+    };
+    const rlimit memory = lowered(RLIMIT_AS, rlim_t(limits.memoryBytes));
+    // Processor time as a second stop, past the clock's.
+    const rlimit cpu = lowered(RLIMIT_CPU, rlim_t(limits.seconds) + 1);
+    // The answer holds what the reader's memory held, and no more.
+    const rlimit answerSize = lowered(RLIMIT_FSIZE, rlim_t(limits.memoryBytes) * 2);
+    const rlimit noCore{0, 0};
+    const int nullFd = null.get(), writeFd = statusWrite.get();
+
+    // No handler of the program may run in the child, which shares its
+    // memory until it runs the reader: every signal waits, and the reader
+    // takes them in once it runs.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = vfork();
+    if (pid == 0) {
+        if ((!kSanitizerBuild && setrlimit(RLIMIT_AS, &memory) != 0) || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+            setrlimit(RLIMIT_FSIZE, &answerSize) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0)
+            _exit(127);
+        // Above the descriptors placed below, so that none is overwritten
+        // before it is placed; everything else closes at exec.
+        const int answer = fcntl(answerFd, F_DUPFD, 5);
+        const int done = fcntl(writeFd, F_DUPFD, 5);
+        if (answer < 0 || done < 0 || dup2(nullFd, 0) < 0 || dup2(nullFd, 1) < 0 || dup2(nullFd, 2) < 0 ||
+            dup2(answer, 3) < 0 || dup2(done, 4) < 0 || close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (pid < 0)
+        return {};
+    // The reader's end closes when the reader ends.
+    statusWrite.reset();
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        // Resident memory is looked at every 20 ms where it is watched.
+        const int wait = kSanitizerBuild ? int(std::min<long long>(left, 20)) : int(std::min<long long>(left, 1 << 30));
+        pollfd ended{statusRead.get(), POLLIN, 0};
+        const int ready = poll(&ended, 1, wait);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0)
+            return finishedOf(waitFor(pid, 0));
+        if (kSanitizerBuild && residentBytes(pid) > limits.memoryBytes) {
+            kill(pid, SIGKILL);
+            waitFor(pid, 0);
+            return {Ending::OverMemory, 0};
+        }
+    }
+    // Past its time, unless it ended just now with its end held open by a
+    // child another thread started meanwhile.
+    const int status2 = waitFor(pid, WNOHANG);
+    if (status2 != -1)
+        return finishedOf(status2);
+    kill(pid, SIGKILL);
+    waitFor(pid, 0);
+    return {Ending::TimedOut, 0};
+}
+
+} // namespace
+
+void LogLines::add(const char* text, size_t size) {
+    if (m_first.size() >= kMaxLogLines) {
+        ++m_more;
+        return;
+    }
+    m_first.emplace_back(text, std::min(size, kMaxLineBytes));
+}
+
+Limits limitsFor(uint64_t fileBytes) {
+    Limits limits;
+    const uint64_t ceiling = uint64_t(8) << 30;
+    const uint64_t grown = fileBytes > ceiling / 48 ? ceiling : (uint64_t(512) << 20) + 48 * fileBytes;
+    limits.memoryBytes = std::min(ceiling, grown);
+    const uint64_t megabytes = (fileBytes + (uint64_t(1) << 20) - 1) >> 20;
+    limits.seconds = unsigned(std::min<uint64_t>(10 + megabytes, 1u << 20));
+    if (kSanitizerBuild) {
+        limits.memoryBytes *= 2;
+        limits.seconds *= 4;
+    }
+    return limits;
+}
+
+bool importAnswer(const std::string& path, float scale, bool cleanGeometry, const LogLines& log,
+                  const AnswerSink& sink, SceneCounts* counts) {
+    Assimp::Importer importer;
+    unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
+    if (cleanGeometry)
+        flags |= aiProcess_JoinIdenticalVertices;
+    const aiScene* scene = importer.ReadFile(path, flags);
+    std::string errors;
+    std::vector<Placed> placed;
+    std::vector<AnswerMaterial> materials;
+    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+        errors += "Could not read model file " + path + ": " + importer.GetErrorString() + "\n";
+    } else {
+        if (counts)
+            countScene(*scene, *counts);
+        placeMeshes(*scene, path, placed, materials, errors);
+    }
+
+    AnswerWriter out(sink);
+    out.u32(kAnswerMagic);
+    const uint64_t more = log.more();
+    out.u32(uint32_t(log.first().size() + (more ? 1 : 0)));
+    for (const std::string& line : log.first())
+        out.text(line);
+    if (more)
+        out.text("... and " + std::to_string(more) + " more");
+    out.u8(errors.empty() ? 1 : 0);
+    if (!errors.empty()) {
+        out.text(errors);
+    } else {
+        out.u32(uint32_t(materials.size()));
+        for (const AnswerMaterial& m : materials) {
+            out.text(m.name);
+            out.u8(m.hasDiffuse ? 1 : 0);
+            out.f32(m.diffuse.r);
+            out.f32(m.diffuse.g);
+            out.f32(m.diffuse.b);
+        }
+        out.u32(uint32_t(placed.size()));
+        for (const Placed& p : placed)
+            writeMesh(out, p, scale);
+    }
+    out.u32(kAnswerEnd);
+    return out.finish();
+}
+
+bool readAnswer(const uint8_t* data, size_t size, const std::string& path, ArticulatedModel& model,
+                std::vector<std::string>& logLines, std::string& errors) {
+    const std::string damaged = "Model file " + path + " could not be read: the reader's answer is damaged.\n";
+    AnswerInput in(data, size);
+    uint32_t magic = 0, lines = 0;
+    if (!in.u32(magic) || magic != kAnswerMagic || !in.u32(lines) || lines > LogLines::kMaxLogLines + 1) {
+        errors += damaged;
+        return false;
+    }
+    std::vector<std::string> received(lines);
+    for (std::string& line : received)
+        if (!in.text(line)) {
+            errors += damaged;
+            return false;
+        }
+    uint8_t outcome = 0;
+    if (!in.u8(outcome) || outcome > 1) {
+        errors += damaged;
+        return false;
+    }
+    logLines.insert(logLines.end(), received.begin(), received.end());
+    if (outcome == 0) {
+        std::string refusal;
+        uint32_t end = 0;
+        if (!in.text(refusal) || !in.u32(end) || end != kAnswerEnd || in.remaining() != 0 || refusal.empty()) {
+            errors += damaged;
+            return false;
+        }
+        errors += refusal;
+        if (refusal.back() != '\n')
+            errors += "\n";
+        return false;
+    }
+    std::vector<std::shared_ptr<UniversalMaterial>> materials;
+    uint32_t meshes = 0;
+    if (!readMaterials(in, materials) || !in.u32(meshes) || meshes > ArticulatedModel::kMaxMeshes ||
+        size_t(meshes) * 17 > in.remaining()) {
+        errors += damaged;
+        return false;
+    }
+    uint64_t vertices = 0;
+    for (uint32_t m = 0; m < meshes; ++m)
+        if (!readMesh(in, model, materials, vertices)) {
+            errors += damaged;
+            return false;
+        }
+    uint32_t end = 0;
+    if (!in.u32(end) || end != kAnswerEnd || in.remaining() != 0) {
+        errors += damaged;
+        return false;
+    }
+    if (model.triangleCount() == 0) {
+        errors += "Model file " + path + " holds no triangles.\n";
+        return false;
+    }
+    return true;
+}
+
+std::string programPath() {
+    const std::string executable = System::currentProgramFilename();
+    const std::filesystem::path folder =
+        executable.empty() ? std::filesystem::current_path() : std::filesystem::path(executable).parent_path();
+    return (folder / kProgramName).string();
+}
+
+bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model, std::string& errors) {
+    const std::string& path = specs.filename;
+    const std::string failed = "Model file " + path + " could not be read: ";
+    const std::string program = programPath();
+    if (access(program.c_str(), X_OK) != 0) {
+        errors += failed + "the reader program " + program + " is missing.\n";
+        return false;
+    }
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    Limits limits = limitsFor(error ? 0 : uint64_t(size));
+    // A limit the program itself runs under holds for the reader too.
+    rlimit own{};
+    if (!kSanitizerBuild && getrlimit(RLIMIT_AS, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
+        limits.memoryBytes = std::min<uint64_t>(limits.memoryBytes, own.rlim_cur);
+
+    FileDescriptor answer(memfd_create("quarvel-model-answer", MFD_CLOEXEC));
+    if (answer.get() < 0) {
+        errors += failed + "no room for the reader's answer.\n";
+        return false;
+    }
+    readerSlots().acquire(limits.memoryBytes);
+    const Finished finished = runReader(program, path, specs.scale, specs.cleanGeometry, limits, answer.get());
+    readerSlots().release(limits.memoryBytes);
+
+    switch (finished.ending) {
+    case Ending::NotStarted:
+        errors += failed + "the reader program could not be started.\n";
+        return false;
+    case Ending::TimedOut:
+        errors += failed + "took longer than " + std::to_string(limits.seconds) + " s.\n";
+        return false;
+    case Ending::OverMemory:
+        errors += failed + "needed more than " + std::to_string(limits.memoryBytes >> 20) + " MB.\n";
+        return false;
+    case Ending::Signalled:
+        errors += failed + "the reader stopped with signal " + std::to_string(finished.value) + ".\n";
+        return false;
+    case Ending::Exited:
+        if (finished.value == 127) {
+            errors += failed + "the reader program could not be started.\n";
+            return false;
+        }
+        if (finished.value != 0) {
+            errors += failed + "the reader stopped with exit code " + std::to_string(finished.value) + ".\n";
+            return false;
+        }
+        break;
+    }
+
+    struct stat info {};
+    if (fstat(answer.get(), &info) != 0 || info.st_size <= 0) {
+        errors += failed + "the reader's answer is damaged.\n";
+        return false;
+    }
+    const size_t bytes = size_t(info.st_size);
+    void* mapped = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, answer.get(), 0);
+    if (mapped == MAP_FAILED) {
+        errors += failed + "no room for the reader's answer.\n";
+        return false;
+    }
+    std::vector<std::string> logLines;
+    const bool ok = readAnswer(static_cast<const uint8_t*>(mapped), bytes, path, model, logLines, errors);
+    munmap(mapped, bytes);
+    for (const std::string& line : logLines)
+        ModelImportLog::write(line.data(), line.size());
+    return ok;
+}
+
+} // namespace ModelReader
+} // namespace G3D

@@ -1,0 +1,347 @@
+#include "Base/ModelReader.h"
+
+#include "Base/ModelImportLog.h"
+#include "tests/Support/HostileModelFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace ModelReaderTestCases {
+
+using G3D::ArticulatedModel;
+namespace ModelReader = G3D::ModelReader;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kCubeObj = "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+                       "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                       "vn 0 0 1\nvt 0.25 0.75\n"
+                       "mtllib cube.mtl\nusemtl red\n"
+                       "f 1/1/1 4/1/1 3/1/1 2/1/1\nf 5 6 7 8\nf 1 2 6 5\n"
+                       "o second\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+size_t residentBytes() {
+    unsigned long size = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%lu %lu", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Reads path through the reader alone, without the count in front.
+bool readAlone(const std::string& path, std::string& errors) {
+    ArticulatedModel model("hostile");
+    ArticulatedModel::Specification specs;
+    specs.filename = path;
+    specs.cleanGeometry = false;
+    return ModelReader::read(specs, model, errors);
+}
+
+// A child process of this one (the reader while it runs), or 0.
+pid_t childOfThisProcess() {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        if (children >> pid)
+            return pid_t(pid);
+    }
+    return 0;
+}
+
+std::mutex logMutex;
+std::vector<std::string> logged; // guarded by logMutex
+
+void keepLogged(const char* text, size_t size) {
+    std::lock_guard<std::mutex> lock(logMutex);
+    logged.emplace_back(text, size);
+}
+
+class ModelReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("ModelReaderTest-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // The answer the reader's reading function writes, in this process.
+    static std::string answerOf(const std::string& path, ModelReader::SceneCounts* counts = nullptr) {
+        std::string answer;
+        ModelReader::LogLines log;
+        EXPECT_TRUE(ModelReader::importAnswer(path, 1.0f, false, log,
+                                              [&](const void* data, size_t size) {
+                                                  answer.append(static_cast<const char*>(data), size);
+                                                  return true;
+                                              },
+                                              counts));
+        return answer;
+    }
+
+    fs::path folder;
+};
+
+// The reader's answer gives the model the importer built in this process:
+// the same meshes, vertices, triangles and shared materials.
+TEST_F(ModelReaderTest, TheReaderGivesTheModelTheImporterBuildsInProcess) {
+    write("cube.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string path = write("cube.obj", kCubeObj);
+    const std::string answer = answerOf(path);
+    ArticulatedModel inProcess("cube");
+    std::vector<std::string> lines;
+    std::string errors;
+    ASSERT_TRUE(ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), path,
+                                        inProcess, lines, errors))
+        << errors;
+
+    ArticulatedModel throughReader("cube");
+    ArticulatedModel::Specification specs;
+    specs.filename = path;
+    specs.scale = 2.0f;
+    specs.cleanGeometry = false;
+    ASSERT_TRUE(ModelReader::read(specs, throughReader, errors)) << errors;
+    ASSERT_EQ(throughReader.meshArray().size(), inProcess.meshArray().size());
+    EXPECT_EQ(throughReader.meshArray().size(), 2u);
+    EXPECT_EQ(throughReader.triangleCount(), 12);
+    for (size_t m = 0; m < inProcess.meshArray().size(); ++m) {
+        const auto& a = *inProcess.meshArray()[m];
+        const auto& b = *throughReader.meshArray()[m];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.material->name(), "red");
+        EXPECT_EQ(b.material->name(), "red");
+        EXPECT_EQ(b.material->materialSpecification().lambertianConstant, G3D::Color4(1, 0, 0, 1));
+        ASSERT_EQ(a.indexArray.size(), b.indexArray.size());
+        for (int i = 0; i < a.indexArray.size(); ++i)
+            EXPECT_EQ(a.indexArray[i], b.indexArray[i]);
+        ASSERT_EQ(a.geometry->vertexArray.size(), b.geometry->vertexArray.size());
+        for (int i = 0; i < a.geometry->vertexArray.size(); ++i) {
+            EXPECT_EQ(a.geometry->vertexArray[i].position * 2.0f, b.geometry->vertexArray[i].position);
+            EXPECT_EQ(a.geometry->vertexArray[i].normal, b.geometry->vertexArray[i].normal);
+            EXPECT_EQ(a.geometry->vertexArray[i].texCoord0, b.geometry->vertexArray[i].texCoord0);
+        }
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(a.geometry->vertexFormat[f], b.geometry->vertexFormat[f]);
+    }
+    // One material, shared as the importer shares it.
+    EXPECT_EQ(throughReader.meshArray()[0]->material, throughReader.meshArray()[1]->material);
+}
+
+// Every model file the primitive library ships loads through the reader
+// with the triangles the importer builds in this process.
+TEST_F(ModelReaderTest, ThePrimitivesLoadWithTheSameTriangles) {
+    size_t files = 0;
+    for (const auto& file : fs::directory_iterator(fs::path(QUARVEL_SOURCE_DIR) / "Resources/Tools/PrimitiveAssetLibrary")) {
+        const std::string ext = file.path().extension().string();
+        if (ext != ".obj" && ext != ".3ds")
+            continue;
+        ++files;
+        const std::string path = file.path().string();
+        SCOPED_TRACE(path);
+        const std::string answer = answerOf(path);
+        ArticulatedModel inProcess("primitive");
+        std::vector<std::string> lines;
+        std::string errors;
+        ASSERT_TRUE(ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), path,
+                                            inProcess, lines, errors))
+            << errors;
+        ArticulatedModel::Specification specs;
+        specs.filename = path;
+        specs.cleanGeometry = false;
+        const auto throughReader = ArticulatedModel::create(specs, "primitive", errors);
+        ASSERT_TRUE(throughReader) << errors;
+        EXPECT_GT(throughReader->triangleCount(), 0);
+        ASSERT_EQ(throughReader->meshArray().size(), inProcess.meshArray().size());
+        for (size_t m = 0; m < inProcess.meshArray().size(); ++m) {
+            const auto& a = *inProcess.meshArray()[m];
+            const auto& b = *throughReader->meshArray()[m];
+            ASSERT_EQ(a.indexArray.size(), b.indexArray.size());
+            for (int i = 0; i < a.indexArray.size(); ++i)
+                ASSERT_EQ(a.geometry->vertexArray[a.indexArray[i]].position,
+                          b.geometry->vertexArray[b.indexArray[i]].position);
+        }
+    }
+    EXPECT_EQ(files, 5u);
+}
+
+// Every cut and every changed count of an answer is refused as damaged,
+// never read past its end.
+TEST_F(ModelReaderTest, ADamagedAnswerIsRefused) {
+    const std::string path = write("cube.obj", kCubeObj);
+    const std::string answer = answerOf(path);
+    const std::string damaged = "Model file " + path + " could not be read: the reader's answer is damaged.\n";
+    const auto refused = [&](const std::string& bytes) {
+        ArticulatedModel model("cube");
+        std::vector<std::string> lines;
+        std::string errors;
+        const bool read = ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path,
+                                                  model, lines, errors);
+        return !read && errors == damaged;
+    };
+    for (size_t cut = 0; cut < answer.size(); ++cut)
+        EXPECT_TRUE(refused(answer.substr(0, cut))) << cut;
+    EXPECT_TRUE(refused(answer + "x"));
+    // Each four bytes set to a count far past what remains, or to an index
+    // past the vertices.
+    size_t changed = 0;
+    for (size_t at = 4; at + 4 <= answer.size(); ++at) {
+        for (uint32_t value : {0x7fffffffu, 0xffffffffu}) {
+            std::string bytes = answer;
+            std::memcpy(bytes.data() + at, &value, 4);
+            ArticulatedModel model("cube");
+            std::vector<std::string> lines;
+            std::string errors;
+            // A float may take any value; what is read must stay in bounds.
+            if (!ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, model,
+                                         lines, errors))
+                ++changed;
+            for (const auto& mesh : model.meshArray())
+                for (int i : mesh->indexArray)
+                    ASSERT_LT(size_t(i), size_t(mesh->geometry->vertexArray.size()));
+        }
+    }
+    EXPECT_GT(changed, 0u);
+}
+
+// With the count bypassed, the file that ends the importer in the program
+// and the files whose lights the importer keeps are refused by the reader or
+// read, and the program's memory stays where it was, read after read.
+TEST_F(ModelReaderTest, TheReaderAloneTakesTheCrashingAndTheLeakingFilesLeavingTheProgramAsItWas) {
+    const std::string crash = write("backslash-cr.obj", HostileModelFiles::objBackslashCr(32));
+    const std::string leak = write("leak.3ds", HostileModelFiles::threeDsLeak(1000000));
+    const std::string found = write("found.3ds", [] {
+        std::ifstream in(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/3ds-damaged-lights-986b.3ds",
+                         std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }());
+    const size_t before = residentBytes();
+    std::string errors;
+    // The importer's reading past its block ends where the memory after the
+    // block ends: in the reader's small process it may find a line feed
+    // there and read the triangle.
+    if (!readAlone(crash, errors)) {
+        EXPECT_EQ(errors, "Model file " + crash + " could not be read: the reader stopped with signal 11.\n");
+    }
+    for (const std::string& path : {found, leak}) {
+        for (int i = 0; i < 5; ++i) {
+            errors.clear();
+            EXPECT_FALSE(readAlone(path, errors));
+            EXPECT_NE(errors.find("Chunk is too large"), std::string::npos) << errors;
+        }
+    }
+    // A few megabytes of the program's own come and go; the importer's
+    // 1.1 GB of lights a read stay with the reader.
+    EXPECT_LT(residentBytes(), before + (32u << 20));
+}
+
+// A reader past its memory or its time, or stopped by a signal, is refused
+// with its reason in one line.
+TEST_F(ModelReaderTest, AReaderPastItsLimitsOrStoppedIsRefusedWithItsReason) {
+    // Each short line reads the long line's corners again: gigabytes.
+    const std::string memory = write("stale.obj", HostileModelFiles::objStaleLine(20000, 10000, false));
+    // A polygon of 1,000,001 corners behind vertical tabs, each rescanned by
+    // the importer: minutes, in a few megabytes.
+    const std::string time = write("vertical-tabs.obj", HostileModelFiles::objVerticalTabs(1000000, 1));
+    const auto limits = ModelReader::limitsFor(fs::file_size(memory));
+    std::string errors;
+    EXPECT_FALSE(readAlone(memory, errors));
+    EXPECT_EQ(errors, "Model file " + memory + " could not be read: needed more than " +
+                          std::to_string(limits.memoryBytes >> 20) + " MB.\n");
+    errors.clear();
+    EXPECT_FALSE(readAlone(time, errors));
+    EXPECT_EQ(errors, "Model file " + time + " could not be read: took longer than " +
+                          std::to_string(ModelReader::limitsFor(fs::file_size(time)).seconds) + " s.\n");
+
+    // A reader that crashes: stopped here with the signal a crash gives.
+    errors.clear();
+    bool read = true;
+    std::thread reading([&] { read = readAlone(time, errors); });
+    pid_t reader = 0;
+    while (reader == 0 && errors.empty()) {
+        reader = childOfThisProcess();
+        usleep(1000);
+    }
+    ASSERT_GT(reader, 0) << errors;
+    kill(reader, SIGSEGV);
+    reading.join();
+    EXPECT_FALSE(read);
+    EXPECT_EQ(errors, "Model file " + time + " could not be read: the reader stopped with signal 11.\n");
+}
+
+// The reader's log lines come back with its answer, the first hundred and
+// then the count of the rest, and go to the program's log.
+TEST_F(ModelReaderTest, TheReadersLogLinesGoToTheProgramsLogCut) {
+    const std::string path = write("materials.3ds", HostileModelFiles::threeDsFaceMaterials(300));
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logged.clear();
+    }
+    ModelImportLog::route(keepLogged);
+    ArticulatedModel model("storm");
+    ArticulatedModel::Specification specs;
+    specs.filename = path;
+    std::string errors;
+    const bool read = ModelReader::read(specs, model, errors);
+    ModelImportLog::route(nullptr);
+    EXPECT_TRUE(read) << errors;
+    EXPECT_EQ(model.triangleCount(), 1);
+    std::lock_guard<std::mutex> lock(logMutex);
+    ASSERT_EQ(logged.size(), 101u);
+    EXPECT_EQ(logged.back().rfind("... and ", 0), 0u) << logged.back();
+    EXPECT_NE(logged.back().find(" more"), std::string::npos);
+}
+
+// A model of millions of vertices, in the size class of the vertex bound,
+// loads through the reader within its limits.
+TEST_F(ModelReaderTest, ALargeModelLoadsThroughTheReader) {
+    const size_t triangles = 3000000;
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    text.reserve(triangles * 8 + 64);
+    for (size_t t = 0; t < triangles; ++t)
+        text += "f 1 2 3\n";
+    const std::string path = write("large.obj", text);
+    ArticulatedModel::Specification specs;
+    specs.filename = path;
+    specs.cleanGeometry = false;
+    std::string errors;
+    const auto model = ArticulatedModel::create(specs, "large", errors);
+    ASSERT_TRUE(model) << errors;
+    EXPECT_EQ(model->triangleCount(), int(triangles));
+    EXPECT_EQ(model->geometryArray().size(), 1u);
+    EXPECT_EQ(model->geometryArray()[0]->vertexArray.size(), int(triangles * 3));
+}
+
+// 512 MB and 10 s, then 48 bytes and a second more a megabyte of the file,
+// up to 8 GB (sanitizer builds: twice the memory, four times the time).
+TEST(ModelReaderLimits, GrowWithTheFileUpToACeiling) {
+    const auto small = ModelReader::limitsFor(0);
+    const uint64_t memory = small.memoryBytes / (uint64_t(512) << 20);
+    const unsigned time = small.seconds / 10;
+    EXPECT_EQ(small.memoryBytes, memory * (uint64_t(512) << 20));
+    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 20).memoryBytes, memory * (uint64_t(560) << 20));
+    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 20).seconds, time * 11);
+    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 40).memoryBytes, memory * (uint64_t(8) << 30));
+}
+
+} // namespace
+
+} // namespace ModelReaderTestCases
