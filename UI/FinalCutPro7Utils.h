@@ -127,9 +127,28 @@ public:
     // edit of 20,000 clips reads): each becomes a clip of the model, and a
     // panel or a clip of the project.
     static constexpr int kMaxClips = 50000;
-    // Checks that data is well-formed XML within the bounds above, read in
-    // the encoding Qt's reader will decode it in (UTF-8, UTF-16, UTF-32 or
-    // ISO-8859-1; any other is refused); false with the reason, its line and
+    // How many tracks an edit may hold, far above a real edit's (tens): each
+    // becomes a track of the model.
+    static constexpr int kMaxTracks = 10000;
+    // How many uuid elements a document may hold, four for each clip of the
+    // largest edit (real edits write one or two a clip): every uuid of a
+    // clip is kept.
+    static constexpr int kMaxUuids = 200000;
+    // How deep elements may nest: real edits nest a few tens of levels, a
+    // nested sequence adds about six.
+    static constexpr int kMaxElementDepth = 1000;
+    // How many attributes one element may carry (real edits write a
+    // handful, some editors two dozen on a sequence): Qt's reader compares
+    // each name with those before it.
+    static constexpr int kMaxAttributes = 128;
+    // How many namespace declarations may be in scope at once (real edits
+    // declare none or a few): Qt's reader looks every element's prefix up
+    // through all of them.
+    static constexpr int kMaxNamespaceDeclarations = 64;
+    // Checks that data is well-formed XML in the shape editors write, within
+    // the bounds above, read in the encoding Qt's reader will decode it in
+    // (one it does not decode is refused); its document type may declare
+    // internal entities and nothing else. False with the reason, its line and
     // column in error otherwise.
     static bool checkDocument(const QByteArray& data, QString& error);
 };
