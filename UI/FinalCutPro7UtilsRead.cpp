@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamEntityDeclaration>
 
@@ -1067,6 +1068,19 @@ QString readCharacters(const QByteArray& data, const QString& declared, qint64 d
     return QString();
 }
 
+// The encoding the declaration names, read from the first bytes: Qt's
+// reader keeps it only when it decodes it.
+QString declaredEncoding(const QByteArray& data) {
+    QStringDecoder decoder(QStringConverter::encodingForData(data, u'<').value_or(QStringConverter::Utf8));
+    const QString head = decoder.decode(data.left(1024));
+    const qsizetype end = head.indexOf(QLatin1String("?>"));
+    if (!head.startsWith(QLatin1String("<?xml")) || end < 0)
+        return QString();
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*(["'])([^"']*)\1)"));
+    const QRegularExpressionMatch match = encoding.match(head.left(end));
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
 // The document walked in its characters.
 QString walkCharacters(const QByteArray& data, const Characters& characters) {
     if (characters.form == Characters::Form::Decoded) {
@@ -1099,7 +1113,10 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     reader.readNext();
     {
         Characters characters;
-        error = readCharacters(data, reader.documentEncoding().toString(), reader.characterOffset(), characters);
+        QString declared = reader.documentEncoding().toString();
+        if (reader.hasError() && declared.isEmpty())
+            declared = declaredEncoding(data);
+        error = readCharacters(data, declared, reader.characterOffset(), characters);
         if (!error.isEmpty()) {
             error = located(reader, error);
             return false;
