@@ -111,8 +111,8 @@ public:
     // must not cost gigabytes, and the text a model holds from the largest
     // document (two bytes a character) stays within 128 MB. Reading a
     // document of one 64 MB value holds the file, Qt's reader's copy of the
-    // value and the model's at once: about 440 MB for a media path (decoded
-    // through UTF-8), 370 MB for a name.
+    // value and the model's at once: about 390 MB for a media path (decoded
+    // through UTF-8), 325 MB for a name, as measured.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
