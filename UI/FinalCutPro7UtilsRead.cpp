@@ -693,16 +693,15 @@ private:
         return at;
     }
 
-    // How many attributes the start tag from at + 1 (past its "<") carries:
-    // the "=" outside its quoted values. Where the tag ends goes to end.
-    static qint64 attributesOf(Text text, qsizetype at, qsizetype& end) {
-        const qsizetype size = qsizetype(text.size());
+    // How many attributes the start tag at at carries: the "=" outside
+    // its quoted values. Where the tag ends goes to end.
+    static qint64 attributesOf(Text text, size_t at, size_t& end) {
         qint64 count = 0;
-        for (++at; at < size && text[size_t(at)] != Char('>'); ++at) {
-            const Char c = text[size_t(at)];
+        for (++at; at < text.size() && text[at] != Char('>'); ++at) {
+            const Char c = text[at];
             if (c == Char('"') || c == Char('\'')) {
-                const size_t closing = text.find(c, size_t(at + 1));
-                at = closing == Text::npos ? size - 1 : qsizetype(closing);
+                const size_t closing = text.find(c, at + 1);
+                at = closing == Text::npos ? text.size() - 1 : closing;
             } else if (c == Char('=')) {
                 ++count;
             }
@@ -728,23 +727,23 @@ private:
         if (startsWith(at, "<!DOCTYPE"))
             return documentType(at + 9);
         const qsizetype size = qsizetype(m_text.size());
-        if (at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!')) {
-            const Text element = m_text.substr(size_t(at + 1), size_t(nameEnd(m_text, at + 1) - at - 1));
-            countClip(at, element);
-            // Counted before Qt's reader compares each name with those
-            // before it.
-            qsizetype end = 0;
-            if (attributesOf(m_text, at, end) > FinalCutPro7Utils::kMaxAttributes) {
-                refuse(at, tooManyAttributes());
-                return size;
-            }
-        }
+        const qsizetype start = at;
+        const bool startTag =
+            at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!');
+        if (startTag)
+            countClip(at, m_text.substr(size_t(at + 1), size_t(nameEnd(m_text, at + 1) - at - 1)));
+        // Attributes are counted before Qt's reader compares each name
+        // with those before it: one "=" each outside the values.
+        qint64 attributes = 0;
         for (++at; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
             const Char c = m_text[size_t(at)];
-            if (c == Char('"') || c == Char('\''))
+            if (c == Char('"') || c == Char('\'')) {
                 at = literal(at);
-            else
-                ++at;
+                continue;
+            }
+            if (c == Char('=') && startTag && ++attributes > FinalCutPro7Utils::kMaxAttributes)
+                refuse(start, tooManyAttributes());
+            ++at;
         }
         m_value = 0;
         m_grown = false;
@@ -865,12 +864,12 @@ private:
             return refused(QT_TR_NOOP("markup in its document type"));
         value = replaced(value);
         // An entity's text is parsed as content where it is used: its
-        // tags are bounded as the body's are.
+        // tags are bounded as the body's are, each walked once.
         for (size_t tag = value.find(Char('<')); tag != Text::npos; tag = value.find(Char('<'), tag + 1)) {
-            qsizetype tagEnd = 0;
-            if (tag + 1 < value.size() && value[tag + 1] != Char('/') && value[tag + 1] != Char('!') &&
-                value[tag + 1] != Char('?') &&
-                attributesOf(value, qsizetype(tag), tagEnd) > FinalCutPro7Utils::kMaxAttributes) {
+            if (tag + 1 >= value.size() || value[tag + 1] == Char('/') || value[tag + 1] == Char('!') ||
+                value[tag + 1] == Char('?'))
+                continue;
+            if (attributesOf(value, tag, tag) > FinalCutPro7Utils::kMaxAttributes) {
                 refuse(start, tooManyAttributes());
                 return size;
             }

@@ -1371,6 +1371,17 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
          namespaces(FinalCutPro7Utils::kMaxNamespaceDeclarations, 1000)
              .replace("<p0:b/>", "<p0:b" + attributes(FinalCutPro7Utils::kMaxAttributes) + "/>"),
          "c"},
+        // The document type as editors write it, with its external
+        // identifier (not fetched), and a subset of entities and comments.
+        {"a document type as editors write it",
+         QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml SYSTEM \"http://example.com/xmeml.dtd\">\n") +
+             manyClips(1, "<clipitem><name>x</name></clipitem>").mid(22),
+         "x"},
+        {"entities with comments and markup",
+         oneClipEdit("<!-- names -->\n<!ENTITY a \"&#233;t&#233;\">\n<!ENTITY b '&a;]>'>\n"
+                     "<!ENTITY m \"&#60;b c='1'/>\">\n",
+                     "&b;&m;"),
+         QString::fromUtf8("\u00e9t\u00e9]>")},
         {"as deep as the bound", nested(FinalCutPro7Utils::kMaxElementDepth - 7), "c"},
         {"as many tracks as the bound", emptyTracks(FinalCutPro7Utils::kMaxTracks - 1), "c"},
         {"as many uuids as the bound", manyUuids(FinalCutPro7Utils::kMaxUuids), "c"},
