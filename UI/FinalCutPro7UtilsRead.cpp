@@ -247,11 +247,17 @@ void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
 // Each copy let go as soon as the next is made: a path may be as long as
 // the document.
 QString decodePathURL(QString text) {
-    QByteArray bytes = text.toUtf8();
-    text = QString();
-    bytes = QByteArray::fromPercentEncoding(bytes);
-    QString path = QString::fromUtf8(bytes);
-    bytes = QByteArray();
+    // Without an escape (or a surrogate, which UTF-8 may not carry alone)
+    // the text reads back as it is: no copy of the largest path is made.
+    QString path;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'%' || c.isSurrogate(); })) {
+        path = std::move(text);
+    } else {
+        QByteArray bytes = text.toUtf8();
+        text = QString();
+        bytes = QByteArray::fromPercentEncoding(bytes);
+        path = QString::fromUtf8(bytes);
+    }
     static const QString localhost = QStringLiteral("file://localhost");
     static const QString scheme = QStringLiteral("file://");
     if (path.startsWith(localhost))
