@@ -106,13 +106,12 @@ public:
     static int toTimebase(const QString& text);
 
     // The largest Edit XML file read, and the largest its text may grow to
-    // once its entities are expanded and its elements given the default
-    // attribute values of its document type: a few references to a long entity
+    // once its entities are expanded: a few references to a long entity
     // must not cost gigabytes, and the text a model holds from the largest
     // document (two bytes a character) stays within 128 MB. Reading a
     // document of one 64 MB value holds the file, Qt's reader's copy of the
-    // value and the model's at once: about 390 MB for a media path (decoded
-    // through UTF-8), 325 MB for a name, as measured.
+    // value and the model's at once: about 325 MB for a media path or a
+    // name, as measured.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
