@@ -1098,13 +1098,13 @@ QByteArray manyUuids(int uuids) {
            QByteArray("<uuid>u</uuid>").repeated(uuids) + "</clipitem></track></video></media></sequence></xmeml>\n";
 }
 
-// declarations namespace declarations, 100 to an element, on elements
-// nested in the clip, then prefixed elements naming the first.
-QByteArray namespaces(int declarations, int prefixed) {
+// declarations namespace declarations, perElement to an element, on
+// elements nested in the clip, then prefixed elements naming the first.
+QByteArray namespaces(int declarations, int prefixed, int perElement = 100) {
     QByteArray open;
     QByteArray close;
     for (int i = 0; i < declarations; ++i) {
-        if (i % 100 == 0) {
+        if (i % perElement == 0) {
             open += i ? "><n" : "<n";
             close += "</n>";
         }
@@ -1270,6 +1270,9 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
          "carries more than 128 attributes"},
         {"namespace declarations", namespaces(10000, 400000),
          "The document has more than 64 namespace declarations in scope at once; the document was not read."},
+        // All on one element: too many attributes first.
+        {"namespace declarations on one element", namespaces(10000, 400000, 10000),
+         "carries more than 128 attributes"},
         {"one namespace declaration too many", namespaces(FinalCutPro7Utils::kMaxNamespaceDeclarations + 1, 1),
          "more than 64 namespace declarations in scope"},
         {"nesting by the million", nested(1000000),
