@@ -144,6 +144,11 @@ public:
     // declare none or a few): Qt's reader looks every element's prefix up
     // through all of them.
     static constexpr int kMaxNamespaceDeclarations = 64;
+    // How many elements a document may hold, entities' included: twice what
+    // the largest edit writes (a clip is a few dozen elements). Qt's reader
+    // reads each twice, in the check and in the scan, so this bounds the
+    // time of a document of many small ones.
+    static constexpr int kMaxElements = 4000000;
     // Checks that data is well-formed XML in the shape editors write, within
     // the bounds above, read in the encoding Qt's reader will decode it in
     // (one it does not decode is refused); its document type may declare

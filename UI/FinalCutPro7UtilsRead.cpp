@@ -42,6 +42,11 @@ QString tooManyTracks() {
         .arg(FinalCutPro7Utils::kMaxTracks);
 }
 
+QString tooManyElements() {
+    return QObject::tr("The document holds more than %1 elements; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxElements);
+}
+
 QString tooManyUuids() {
     return QObject::tr("The edit holds more than %1 uuids; the document was not read.")
         .arg(FinalCutPro7Utils::kMaxUuids);
@@ -736,8 +741,14 @@ private:
         const qsizetype start = at;
         const bool startTag =
             at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!');
-        if (startTag)
+        if (startTag) {
             countClip(at, m_text.substr(size_t(at + 1), size_t(nameEnd(m_text, at + 1) - at - 1)));
+            // The tags as written, so that a file of a great many is
+            // refused before Qt's reader reads any; those entities bring
+            // are counted as the reader gives them.
+            if (++m_elements > FinalCutPro7Utils::kMaxElements && m_refusal.isEmpty())
+                refuse(start, tooManyElements());
+        }
         // Attributes are counted before Qt's reader compares each name
         // with those before it: one "=" each outside the values.
         qint64 attributes = 0;
@@ -1008,6 +1019,7 @@ private:
     std::vector<qint64> m_lengths;
     qint64 m_expanded;
     qint64 m_clips = 0;
+    qint64 m_elements = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
@@ -1135,6 +1147,7 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     // The shape of the body as Qt's reader gives it, entities expanded:
     // each bound is passed before the reader has kept more than it.
     qint64 depth = 0;
+    qint64 elements = 0;
     qint64 tracks = 0;
     qint64 uuids = 0;
     qint64 namespaces = 0;
@@ -1157,6 +1170,8 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
         if (++depth > kMaxElementDepth)
             why = QObject::tr("The document's elements nest more than %1 levels deep; the document was not read.")
                       .arg(kMaxElementDepth);
+        else if (++elements > kMaxElements)
+            why = tooManyElements();
         else if (namespaces > kMaxNamespaceDeclarations)
             why = QObject::tr("The document has more than %1 namespace declarations in scope at once; the document "
                               "was not read.")

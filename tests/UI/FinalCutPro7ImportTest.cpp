@@ -1098,6 +1098,13 @@ QByteArray manyUuids(int uuids) {
            QByteArray("<uuid>u</uuid>").repeated(uuids) + "</clipitem></track></video></media></sequence></xmeml>\n";
 }
 
+// One clip holding empty elements, elements in all.
+QByteArray manyElements(int elements) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>24</timebase></rate><media>"
+           "<video><track><clipitem id=\"c\"><name>c</name><start>0</start><end>10</end>" +
+           QByteArray("<a/>").repeated(elements - 11) + "</clipitem></track></video></media></sequence></xmeml>\n";
+}
+
 // declarations namespace declarations, perElement to an element, on
 // elements nested in the clip, then prefixed elements naming the first.
 QByteArray namespaces(int declarations, int prefixed, int perElement = 100) {
@@ -1173,6 +1180,7 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         const char* what;
         QByteArray text;
         QString message;
+        unsigned seconds = 1;
     } rows[] = {
         {"not XML", "this is no XML at all", "Start tag expected."},
         {"truncated", whole.left(whole.size() - 40), "Premature end of document."},
@@ -1284,6 +1292,17 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"uuids by the million", manyUuids(1000000),
          "The edit holds more than 200000 uuids; the document was not read."},
         {"one uuid too many", manyUuids(FinalCutPro7Utils::kMaxUuids + 1), "holds more than 200000 uuids"},
+        // Qt's reader reads every element twice, in the check and the scan:
+        // those written are counted before it reads any, those an entity
+        // brings as it reads them (4,000,000 of them take it about a second).
+        {"one element too many", manyElements(FinalCutPro7Utils::kMaxElements + 1),
+         "The document holds more than 4000000 elements; the document was not read."},
+        {"elements from an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY e \"" + QByteArray("<a/>").repeated(12) +
+             "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
+             QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
+             "</clipitem></track></video></media></sequence></xmeml>\n",
+         "holds more than 4000000 elements", 2},
         {"uuids from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY u \"<uuid>u</uuid><uuid>u</uuid>\">\n]>\n"
          "<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
@@ -1299,9 +1318,9 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
             workspace.closeProject(false, false);
         writeRaw(row.text);
         // The import's reading of the file, in a child bounded to 64 MB
-        // more than the test holds and to one second, refuses it with the
+        // more than the test holds and to its seconds, refuses it with the
         // same message (the child keeps off the display the test shares).
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, row.seconds, [&] {
             QFile file(QString::fromStdString(media + "/edit.xml"));
             FinalCut7XML xml;
             if (!file.open(QIODevice::ReadOnly))

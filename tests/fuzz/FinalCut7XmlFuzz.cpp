@@ -6,8 +6,8 @@
 // bytes, gives no text token longer than the longest text value, no more
 // text in all than the document's bound, no more entity declarations than
 // their bound and no other declaration, and no element deeper, with more
-// attributes or more namespace declarations in scope, nor more tracks or
-// uuids, than their bounds; and the scan of it (other versions accepted, so the
+// attributes or more namespace declarations in scope, nor more elements,
+// tracks or uuids, than their bounds; and the scan of it (other versions accepted, so the
 // whole scan runs) keeps no more clips than their bound (clip items an
 // entity brings in are counted by the scan) and a consistent model: every track's
 // clip uuid is a key of the clip map, and every clip is listed by exactly
@@ -36,6 +36,7 @@ void readWithinTheBounds(const QByteArray& bytes) {
     QXmlStreamReader reader(&buffer);
     qint64 text = 0;
     qint64 depth = 0;
+    qint64 elements = 0;
     qint64 namespaces = 0;
     qint64 tracks = 0;
     qint64 uuids = 0;
@@ -61,7 +62,7 @@ void readWithinTheBounds(const QByteArray& bytes) {
             namespaces += declared.back();
             tracks += reader.name() == u"track";
             uuids += reader.name() == u"uuid";
-            if (++depth > FinalCutPro7Utils::kMaxElementDepth ||
+            if (++depth > FinalCutPro7Utils::kMaxElementDepth || ++elements > FinalCutPro7Utils::kMaxElements ||
                 reader.attributes().size() > FinalCutPro7Utils::kMaxAttributes ||
                 namespaces > FinalCutPro7Utils::kMaxNamespaceDeclarations || tracks > FinalCutPro7Utils::kMaxTracks ||
                 uuids > FinalCutPro7Utils::kMaxUuids)
