@@ -226,9 +226,12 @@ BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 // notation declarations (64 MB), 11: 20,000 attribute-list declarations and
 // 200,000 tags, 12: 100,000 attributes on one element, 13: 10,000
 // namespace declarations and 400,000 prefixed elements, 14: one clip of
-// 4,400,000 uuids (62 MB); read, the slowest shapes within the bounds, 64 MB
-// each: 15: 16,000,000 empty elements, 16: 9,000,000 elements prefixed
-// through 64 namespace declarations, 17: elements of 128 attributes.
+// 4,400,000 uuids (62 MB), 15: 16,000,000 empty elements (64 MB), 16:
+// 9,000,000 elements prefixed through 64 namespace declarations (64 MB);
+// read, the slowest shapes within the bounds: 17: 64 MB of elements of 128
+// attributes, 18: as many empty elements as the bound (16 MB), 19: as many
+// elements prefixed through 64 namespace declarations (28 MB), 20: as many
+// elements of two attributes (56 MB).
 std::string largeEdit(int kind) {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
@@ -304,19 +307,26 @@ std::string largeEdit(int kind) {
             text += " a" + std::to_string(i) + "=\"\"";
         text += "/></clipitem>";
     } else if (kind >= 15) {
+        const bool prefixed = kind == 16 || kind == 19;
         text = head + open + "<clipitem id=\"c\"><name>c</name><n";
-        for (int i = 0; kind == 16 && i < 64; ++i)
+        for (int i = 0; prefixed && i < 64; ++i)
             text += " xmlns:p" + std::to_string(i) + "=\"u\"";
         text += ">";
-        std::string element = kind == 15 ? "<a/>" : kind == 16 ? "<p0:b/>" : "<b";
+        std::string element = prefixed ? "<p0:b/>" : kind == 17 ? "<b" : kind == 20 ? "<b a=\"\" c=\"\"/>" : "<a/>";
         for (int i = 0; kind == 17 && i < 128; ++i) {
             char attribute[16];
             element.append(attribute, size_t(std::snprintf(attribute, sizeof(attribute), " a%03d=\"\"", i)));
         }
         if (kind == 17)
             element += "/>";
-        while (text.size() + element.size() < big)
-            text += element;
+        if (kind >= 18) {
+            // The eight elements around them count too.
+            for (int i = 8; i < FinalCutPro7Utils::kMaxElements; ++i)
+                text += element;
+        } else {
+            while (text.size() + element.size() < big)
+                text += element;
+        }
         text += "</n></clipitem>";
     } else {
         text = head + open + "<clipitem id=\"c\"><name>c</name>";
@@ -393,7 +403,7 @@ void BM_EditXMLLargestRead(benchmark::State& state) {
     // -1 when refused.
     state.counters["clips"] = clips;
 }
-BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 17)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_SafeWrites(benchmark::State& state) {
     const int files = int(state.range(0));
