@@ -149,6 +149,16 @@ public:
     // reads each twice, in the check and in the scan, so this bounds the
     // time of a document of many small ones.
     static constexpr int kMaxElements = 4000000;
+    // How many attributes a document may carry in all, namespace
+    // declarations among them, entities' included (real edits write a
+    // handful a clip: 250,000 for the largest). Qt's reader's cost is per
+    // attribute, twice, so this bounds the time of a document of many.
+    static constexpr int kMaxDocumentAttributes = 1000000;
+    // How many names with a prefix (elements and attributes, namespace
+    // declarations among them) a document may hold, entities' included
+    // (real edits write none or a few): Qt's reader looks each prefix up,
+    // twice.
+    static constexpr int kMaxPrefixedNames = 1000000;
     // Checks that data is well-formed XML in the shape editors write, within
     // the bounds above, read in the encoding Qt's reader will decode it in
     // (one it does not decode is refused); its document type may declare

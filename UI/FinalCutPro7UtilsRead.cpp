@@ -47,6 +47,16 @@ QString tooManyElements() {
         .arg(FinalCutPro7Utils::kMaxElements);
 }
 
+QString tooManyDocumentAttributes() {
+    return QObject::tr("The document holds more than %1 attributes; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxDocumentAttributes);
+}
+
+QString tooManyPrefixedNames() {
+    return QObject::tr("The document holds more than %1 prefixed names; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxPrefixedNames);
+}
+
 QString tooManyUuids() {
     return QObject::tr("The edit holds more than %1 uuids; the document was not read.")
         .arg(FinalCutPro7Utils::kMaxUuids);
@@ -750,16 +760,30 @@ private:
                 refuse(start, tooManyElements());
         }
         // Attributes are counted before Qt's reader compares each name
-        // with those before it: one "=" each outside the values.
+        // with those before it: one "=" each outside the values. A name
+        // with a prefix is one with a ":", counted once however many.
         qint64 attributes = 0;
+        bool inPrefixedName = false;
         for (++at; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
             const Char c = m_text[size_t(at)];
             if (c == Char('"') || c == Char('\'')) {
                 at = literal(at);
+                inPrefixedName = false;
                 continue;
             }
-            if (c == Char('=') && startTag && ++attributes > FinalCutPro7Utils::kMaxAttributes)
-                refuse(start, tooManyAttributes());
+            if (c == Char('=') && startTag) {
+                if (++attributes > FinalCutPro7Utils::kMaxAttributes)
+                    refuse(start, tooManyAttributes());
+                else if (++m_attributes > FinalCutPro7Utils::kMaxDocumentAttributes)
+                    refuse(start, tooManyDocumentAttributes());
+            }
+            if (c == Char(':') && startTag && !inPrefixedName) {
+                inPrefixedName = true;
+                if (++m_prefixedNames > FinalCutPro7Utils::kMaxPrefixedNames && m_refusal.isEmpty())
+                    refuse(start, tooManyPrefixedNames());
+            } else if (c == Char('=') || c == Char('/') || isSpace(c)) {
+                inPrefixedName = false;
+            }
             ++at;
         }
         m_value = 0;
@@ -1020,6 +1044,8 @@ private:
     qint64 m_expanded;
     qint64 m_clips = 0;
     qint64 m_elements = 0;
+    qint64 m_attributes = 0;
+    qint64 m_prefixedNames = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
@@ -1148,6 +1174,8 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     // each bound is passed before the reader has kept more than it.
     qint64 depth = 0;
     qint64 elements = 0;
+    qint64 attributes = 0;
+    qint64 prefixedNames = 0;
     qint64 tracks = 0;
     qint64 uuids = 0;
     qint64 namespaces = 0;
@@ -1167,11 +1195,23 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
         QString why;
         declaredAt.push_back(int(reader.namespaceDeclarations().size()));
         namespaces += declaredAt.back();
+        // Counted as the text walk counts them: Qt's reader keeps
+        // namespace declarations apart from the attributes.
+        attributes += reader.attributes().size() + declaredAt.back();
+        prefixedNames += !reader.prefix().isEmpty();
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
+            prefixedNames += !attribute.prefix().isEmpty();
+        for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+            prefixedNames += !declaration.prefix().isEmpty();
         if (++depth > kMaxElementDepth)
             why = QObject::tr("The document's elements nest more than %1 levels deep; the document was not read.")
                       .arg(kMaxElementDepth);
         else if (++elements > kMaxElements)
             why = tooManyElements();
+        else if (attributes > kMaxDocumentAttributes)
+            why = tooManyDocumentAttributes();
+        else if (prefixedNames > kMaxPrefixedNames)
+            why = tooManyPrefixedNames();
         else if (namespaces > kMaxNamespaceDeclarations)
             why = QObject::tr("The document has more than %1 namespace declarations in scope at once; the document "
                               "was not read.")

@@ -1303,6 +1303,17 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
              QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
              "</clipitem></track></video></media></sequence></xmeml>\n",
          "holds more than 4000000 elements", 2},
+        // Qt's reader's cost is per attribute and per prefixed name, twice.
+        {"one attribute too many in the document",
+         // Two on the edit and the clip, then 100 each and 99: one over.
+         "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
+         "<name>c</name>" +
+             ("<a" + attributes(100) + "/>").repeated(FinalCutPro7Utils::kMaxDocumentAttributes / 100 - 1) + "<a" +
+             attributes(99) + "/></clipitem></track></video></media></sequence></xmeml>\n",
+         "The document holds more than 1000000 attributes; the document was not read."},
+        // The declaration's name, then the elements: one over.
+        {"one prefixed name too many", namespaces(1, FinalCutPro7Utils::kMaxPrefixedNames),
+         "The document holds more than 1000000 prefixed names; the document was not read."},
         {"uuids from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY u \"<uuid>u</uuid><uuid>u</uuid>\">\n]>\n"
          "<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +

@@ -7,7 +7,7 @@
 // text in all than the document's bound, no more entity declarations than
 // their bound and no other declaration, and no element deeper, with more
 // attributes or more namespace declarations in scope, nor more elements,
-// tracks or uuids, than their bounds; and the scan of it (other versions accepted, so the
+// attributes in all, prefixed names, tracks or uuids, than their bounds; and the scan of it (other versions accepted, so the
 // whole scan runs) keeps no more clips than their bound (clip items an
 // entity brings in are counted by the scan) and a consistent model: every track's
 // clip uuid is a key of the clip map, and every clip is listed by exactly
@@ -37,6 +37,8 @@ void readWithinTheBounds(const QByteArray& bytes) {
     qint64 text = 0;
     qint64 depth = 0;
     qint64 elements = 0;
+    qint64 attributes = 0;
+    qint64 prefixed = 0;
     qint64 namespaces = 0;
     qint64 tracks = 0;
     qint64 uuids = 0;
@@ -62,6 +64,14 @@ void readWithinTheBounds(const QByteArray& bytes) {
             namespaces += declared.back();
             tracks += reader.name() == u"track";
             uuids += reader.name() == u"uuid";
+            attributes += reader.attributes().size() + reader.namespaceDeclarations().size();
+            prefixed += !reader.prefix().isEmpty();
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                prefixed += !attribute.prefix().isEmpty();
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+                prefixed += !declaration.prefix().isEmpty();
+            if (attributes > FinalCutPro7Utils::kMaxDocumentAttributes || prefixed > FinalCutPro7Utils::kMaxPrefixedNames)
+                std::abort();
             if (++depth > FinalCutPro7Utils::kMaxElementDepth || ++elements > FinalCutPro7Utils::kMaxElements ||
                 reader.attributes().size() > FinalCutPro7Utils::kMaxAttributes ||
                 namespaces > FinalCutPro7Utils::kMaxNamespaceDeclarations || tracks > FinalCutPro7Utils::kMaxTracks ||
