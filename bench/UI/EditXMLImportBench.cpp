@@ -227,11 +227,15 @@ BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 // 200,000 tags, 12: 100,000 attributes on one element, 13: 10,000
 // namespace declarations and 400,000 prefixed elements, 14: one clip of
 // 4,400,000 uuids (62 MB), 15: 16,000,000 empty elements (64 MB), 16:
-// 9,000,000 elements prefixed through 64 namespace declarations (64 MB);
-// read, the slowest shapes within the bounds: 17: 64 MB of elements of 128
-// attributes, 18: as many empty elements as the bound (16 MB), 19: as many
+// 9,000,000 elements prefixed through 64 namespace declarations (64 MB),
+// 17: 64 MB of elements of 128 attributes (8,000,000 attributes); read: 18:
+// as many empty elements as the bound (16 MB); refused: 19: as many
 // elements prefixed through 64 namespace declarations (28 MB), 20: as many
-// elements of two attributes (56 MB).
+// elements of two attributes (56 MB); read, the slowest shapes within the
+// bounds: 21: as many attributes as their bound on elements of 128, then
+// empty elements up to theirs, 22: as many prefixed names as their bound,
+// elements prefixed through 64 namespace declarations, then unprefixed
+// elements in their scope up to the element bound.
 std::string largeEdit(int kind) {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
@@ -306,6 +310,28 @@ std::string largeEdit(int kind) {
         for (int i = 0; i < 100000; ++i)
             text += " a" + std::to_string(i) + "=\"\"";
         text += "/></clipitem>";
+    } else if (kind >= 21) {
+        text = head + open + "<clipitem id=\"c\"><name>c</name><n";
+        for (int i = 0; kind == 22 && i < 64; ++i)
+            text += " xmlns:p" + std::to_string(i) + "=\"u\"";
+        text += ">";
+        std::string element = kind == 22 ? "<p0:b/>" : "<b";
+        for (int i = 0; kind == 21 && i < 128; ++i) {
+            char attribute[16];
+            element.append(attribute, size_t(std::snprintf(attribute, sizeof(attribute), " a%03d=\"\"", i)));
+        }
+        if (kind == 21)
+            element += "/>";
+        // The first of the bounded kind, then empty elements; the eight
+        // elements around them count too, the attributes of two of them and
+        // the 64 declarations.
+        const int first = kind == 21 ? (FinalCutPro7Utils::kMaxDocumentAttributes - 2) / 128
+                                     : FinalCutPro7Utils::kMaxPrefixedNames - 64;
+        for (int i = 0; i < first; ++i)
+            text += element;
+        for (int i = 8 + first; i < FinalCutPro7Utils::kMaxElements; ++i)
+            text += "<a/>";
+        text += "</n></clipitem>";
     } else if (kind >= 15) {
         const bool prefixed = kind == 16 || kind == 19;
         text = head + open + "<clipitem id=\"c\"><name>c</name><n";
@@ -403,7 +429,7 @@ void BM_EditXMLLargestRead(benchmark::State& state) {
     // -1 when refused.
     state.counters["clips"] = clips;
 }
-BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 22)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_SafeWrites(benchmark::State& state) {
     const int files = int(state.range(0));
