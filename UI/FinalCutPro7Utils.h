@@ -106,13 +106,12 @@ public:
     static int toTimebase(const QString& text);
 
     // The largest Edit XML file read, and the largest its text may grow to
-    // once its entities are expanded and its elements given the default
-    // attribute values of its document type: a few references to a long entity
+    // once its entities are expanded: a few references to a long entity
     // must not cost gigabytes, and the text a model holds from the largest
     // document (two bytes a character) stays within 128 MB. Reading a
     // document of one 64 MB value holds the file, Qt's reader's copy of the
-    // value and the model's at once: about 440 MB for a media path (decoded
-    // through UTF-8), 370 MB for a name.
+    // value and the model's at once: about 325 MB for a media path or a
+    // name, as measured.
     static constexpr qint64 kMaxDocumentBytes = qint64(64) << 20;
     // The longest one text value (a name, a path) may grow to once its
     // entities are expanded; Qt's reader holds each at once. Far above any
@@ -127,9 +126,43 @@ public:
     // edit of 20,000 clips reads): each becomes a clip of the model, and a
     // panel or a clip of the project.
     static constexpr int kMaxClips = 50000;
-    // Checks that data is well-formed XML within the bounds above, read in
-    // the encoding Qt's reader will decode it in (UTF-8, UTF-16, UTF-32 or
-    // ISO-8859-1; any other is refused); false with the reason, its line and
+    // How many tracks an edit may hold, far above a real edit's (tens): each
+    // becomes a track of the model.
+    static constexpr int kMaxTracks = 10000;
+    // How many uuid elements a document may hold, four for each clip of the
+    // largest edit (real edits write one or two a clip): every uuid of a
+    // clip is kept.
+    static constexpr int kMaxUuids = 200000;
+    // How deep elements may nest: real edits nest a few tens of levels, a
+    // nested sequence adds about six.
+    static constexpr int kMaxElementDepth = 1000;
+    // How many attributes one element may carry (real edits write a
+    // handful, some editors two dozen on a sequence): Qt's reader compares
+    // each name with those before it.
+    static constexpr int kMaxAttributes = 128;
+    // How many namespace declarations may be in scope at once (real edits
+    // declare none or a few): Qt's reader looks every element's prefix up
+    // through all of them.
+    static constexpr int kMaxNamespaceDeclarations = 64;
+    // How many elements a document may hold, entities' included: twice what
+    // the largest edit writes (a clip is a few dozen elements). Qt's reader
+    // reads each twice, in the check and in the scan, so this bounds the
+    // time of a document of many small ones.
+    static constexpr int kMaxElements = 4000000;
+    // How many attributes a document may carry in all, namespace
+    // declarations among them, entities' included (real edits write a
+    // handful a clip: 250,000 for the largest). Qt's reader's cost is per
+    // attribute, twice, so this bounds the time of a document of many.
+    static constexpr int kMaxDocumentAttributes = 1000000;
+    // How many names with a prefix (elements and attributes, namespace
+    // declarations among them) a document may hold, entities' included
+    // (real edits write none or a few): Qt's reader looks each prefix up,
+    // twice.
+    static constexpr int kMaxPrefixedNames = 1000000;
+    // Checks that data is well-formed XML in the shape editors write, within
+    // the bounds above, read in the encoding Qt's reader will decode it in
+    // (one it does not decode is refused); its document type may declare
+    // internal entities and nothing else. False with the reason, its line and
     // column in error otherwise.
     static bool checkDocument(const QByteArray& data, QString& error);
 };

@@ -10,10 +10,12 @@
 
 #include <QBuffer>
 #include <QObject>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamEntityDeclaration>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,67 +37,90 @@ QString tooManyClips() {
         .arg(FinalCutPro7Utils::kMaxClips);
 }
 
+QString tooManyTracks() {
+    return QObject::tr("The edit holds more than %1 tracks; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxTracks);
+}
+
+QString tooManyElements() {
+    return QObject::tr("The document holds more than %1 elements; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxElements);
+}
+
+QString tooManyDocumentAttributes() {
+    return QObject::tr("The document holds more than %1 attributes; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxDocumentAttributes);
+}
+
+QString tooManyPrefixedNames() {
+    return QObject::tr("The document holds more than %1 prefixed names; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxPrefixedNames);
+}
+
+QString tooManyUuids() {
+    return QObject::tr("The edit holds more than %1 uuids; the document was not read.")
+        .arg(FinalCutPro7Utils::kMaxUuids);
+}
+
 QString tooManyDeclarations() {
     return QObject::tr("The document declares more than %1 entities; the document was not read.")
         .arg(FinalCutPro7Utils::kMaxEntityDeclarations);
 }
 
 // What the declared internal entities expand to, or why the document is
-// not read. The names are views of the reader's own declarations, valid
-// while it stands on the document type: nothing of a declaration is
-// copied.
+// not read. The names are views of the declarations measured: nothing of a
+// declaration is copied.
+template <typename Char>
 struct EntityMeasure {
+    using Text = std::basic_string_view<Char>;
     // Each declared name once, in order, with the characters it stands
     // for once every entity it refers to is expanded too; exact for a
     // document that is read.
-    std::vector<QStringView> names;
+    std::vector<Text> names;
     std::vector<qint64> lengths;
     QString refusal;
 };
 
 // Measured with a stack of its own: a file chooses how deep its entities
 // nest, so the walk must not take a frame of the call stack per level.
-// Qt's reader binds a name's first general declaration, and its list of
-// declarations holds the parameter entities too without telling them
-// apart: a name is measured by the longest of its values, so the one Qt
-// binds is never the one left out.
-EntityMeasure measureEntities(const QXmlStreamReader& reader) {
-    EntityMeasure measure;
-    const QXmlStreamEntityDeclarations declarations = reader.entityDeclarations();
-    if (declarations.size() > FinalCutPro7Utils::kMaxEntityDeclarations) {
-        measure.refusal = tooManyDeclarations();
-        return measure;
-    }
-    // The internal declarations by name, each name's values in the order
-    // declared: the values of names[i] are values[first[i]] up to
-    // values[first[i + 1]].
-    std::vector<int> order;
-    for (qsizetype i = 0; i < declarations.size(); ++i)
-        if (declarations[i].systemId().isEmpty() && declarations[i].publicId().isEmpty())
-            order.push_back(int(i));
+// Qt's reader binds a name's first declaration: a name is measured by the
+// longest of its values, so the one Qt binds is never the one left out.
+// declarations are (name, value) pairs in document order; shown gives a
+// name as the message shows it.
+template <typename Char, typename Shown>
+EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_string_view<Char>,
+                                                                std::basic_string_view<Char>>>& declarations,
+                                    Shown shown) {
+    using Text = std::basic_string_view<Char>;
+    EntityMeasure<Char> measure;
+    // The declarations by name, each name's values in the order declared:
+    // the values of names[i] are values[first[i]] up to values[first[i + 1]].
+    std::vector<int> order(declarations.size());
+    for (size_t i = 0; i < declarations.size(); ++i)
+        order[i] = int(i);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return declarations[a].name() < declarations[b].name(); });
-    std::vector<QStringView> values;
+                     [&](int a, int b) { return declarations[size_t(a)].first < declarations[size_t(b)].first; });
+    std::vector<Text> values;
     std::vector<size_t> first;
     values.reserve(order.size());
     for (const int i : order) {
-        const QStringView name = declarations[i].name();
+        const Text name = declarations[size_t(i)].first;
         if (measure.names.empty() || measure.names.back() != name) {
             measure.names.push_back(name);
             first.push_back(values.size());
         }
-        values.push_back(declarations[i].value());
+        values.push_back(declarations[size_t(i)].second);
     }
     first.push_back(values.size());
-    const auto find = [&](QStringView name) {
+    const auto find = [&](Text name) {
         const auto found = std::lower_bound(measure.names.begin(), measure.names.end(), name);
         return found != measure.names.end() && *found == name ? int(found - measure.names.begin()) : -1;
     };
     // One cap for all: no name may pass its own growth, so a walk that
     // passes the largest of them has its answer.
     qint64 cap = 0;
-    for (const QStringView name : measure.names)
-        cap = std::max<qint64>(cap, (name.size() + 2) * kMaxEntityGrowth);
+    for (const Text name : measure.names)
+        cap = std::max<qint64>(cap, (qint64(name.size()) + 2) * kMaxEntityGrowth);
     const size_t count = measure.names.size();
     // -1 until measured; then at most cap + 1.
     std::vector<qint64>& length = measure.lengths;
@@ -106,7 +131,7 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
     struct Frame {
         int entity;
         size_t value;
-        qsizetype at;
+        size_t at;
         qint64 length;
         qint64 longest;
         int deepest;
@@ -115,7 +140,7 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
     const auto tooDeep = [&](int entity) {
         measure.refusal = QObject::tr("The entity \"%1\" nests other entities more than %2 levels deep; "
                                       "the document was not read.")
-                              .arg(measure.names[size_t(entity)])
+                              .arg(shown(measure.names[size_t(entity)]))
                               .arg(FinalCutPro7Utils::kMaxEntityDepth);
         measure.names.clear();
         measure.lengths.clear();
@@ -124,7 +149,7 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
     const auto push = [&](int entity) {
         open[size_t(entity)] = true;
         const size_t value = first[size_t(entity)];
-        stack.push_back({entity, value, 0, values[value].size(), 0, 0});
+        stack.push_back({entity, value, 0, qint64(values[value].size()), 0, 0});
     };
     for (int root = 0; root < int(count); ++root) {
         if (length[size_t(root)] >= 0)
@@ -134,26 +159,26 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
             Frame& frame = stack.back();
             const size_t last = first[size_t(frame.entity) + 1];
             if (frame.value < last) {
-                const QStringView text = values[frame.value];
-                const qsizetype amp = frame.length <= cap ? text.indexOf(u'&', frame.at) : -1;
-                const qsizetype end = amp >= 0 ? text.indexOf(u';', amp) : -1;
-                if (end < 0) {
+                const Text text = values[frame.value];
+                const size_t amp = frame.length <= cap ? text.find(Char('&'), frame.at) : Text::npos;
+                const size_t end = amp != Text::npos ? text.find(Char(';'), amp) : Text::npos;
+                if (end == Text::npos) {
                     // A name is measured by the longest of its values.
                     frame.longest = std::max(frame.longest, std::min(std::max<qint64>(frame.length, 0), cap + 1));
                     frame.at = 0;
                     frame.value = frame.longest > cap ? last : frame.value + 1;
                     if (frame.value < last)
-                        frame.length = values[frame.value].size();
+                        frame.length = qint64(values[frame.value].size());
                     continue;
                 }
                 frame.at = end + 1;
-                const QStringView inner = text.mid(amp + 1, end - amp - 1);
+                const Text inner = text.substr(amp + 1, end - amp - 1);
                 const int child = find(inner);
                 // An undeclared entity is Qt's to refuse; its text stays as
                 // written.
                 if (child < 0)
                     continue;
-                frame.length -= inner.size() + 2;
+                frame.length -= qint64(inner.size()) + 2;
                 // So is a recursive one.
                 if (open[size_t(child)])
                     continue;
@@ -182,10 +207,10 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
         }
     }
     for (size_t i = 0; i < count; ++i) {
-        if (length[i] > (measure.names[i].size() + 2) * kMaxEntityGrowth) {
+        if (length[i] > (qint64(measure.names[i].size()) + 2) * kMaxEntityGrowth) {
             measure.refusal = QObject::tr("The entity \"%1\" expands to more than %2 times the length of its "
                                           "reference; the document was not read.")
-                                  .arg(measure.names[i])
+                                  .arg(shown(measure.names[i]))
                                   .arg(kMaxEntityGrowth);
             measure.names.clear();
             measure.lengths.clear();
@@ -193,6 +218,24 @@ EntityMeasure measureEntities(const QXmlStreamReader& reader) {
         }
     }
     return measure;
+}
+
+// The entities Qt's reader keeps, measured as the check measures them: the
+// scan judges them itself, whoever calls it.
+QString entitiesRefusal(const QXmlStreamReader& reader) {
+    const QXmlStreamEntityDeclarations declarations = reader.entityDeclarations();
+    if (declarations.size() > FinalCutPro7Utils::kMaxEntityDeclarations)
+        return tooManyDeclarations();
+    std::vector<std::pair<std::u16string_view, std::u16string_view>> internal;
+    const auto view = [](QStringView text) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    };
+    for (const QXmlStreamEntityDeclaration& declaration : declarations)
+        if (declaration.systemId().isEmpty() && declaration.publicId().isEmpty())
+            internal.emplace_back(view(declaration.name()), view(declaration.value()));
+    return measureEntities(internal, [](std::u16string_view name) {
+               return QString(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
+           }).refusal;
 }
 
 // The text of the token after the start element the reader stands on.
@@ -219,11 +262,17 @@ void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
 // Each copy let go as soon as the next is made: a path may be as long as
 // the document.
 QString decodePathURL(QString text) {
-    QByteArray bytes = text.toUtf8();
-    text = QString();
-    bytes = QByteArray::fromPercentEncoding(bytes);
-    QString path = QString::fromUtf8(bytes);
-    bytes = QByteArray();
+    // Without an escape (or a surrogate, which UTF-8 may not carry alone)
+    // the text reads back as it is: no copy of the largest path is made.
+    QString path;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'%' || c.isSurrogate(); })) {
+        path = std::move(text);
+    } else {
+        QByteArray bytes = text.toUtf8();
+        text = QString();
+        bytes = QByteArray::fromPercentEncoding(bytes);
+        path = QString::fromUtf8(bytes);
+    }
     static const QString localhost = QStringLiteral("file://localhost");
     static const QString scheme = QStringLiteral("file://");
     if (path.startsWith(localhost))
@@ -251,6 +300,15 @@ struct Scan {
     int mediaKind = 0;
     qint64 clipCount = 0;
     bool tooMany = false;
+    // The document check counts these first; an entity can still hold
+    // them, so the scan counts what it keeps.
+    qint64 trackCount = 0;
+    qint64 uuidCount = 0;
+
+    void refuse(const QString& why) {
+        reader.raiseError(why);
+        tooMany = true;
+    }
 
     void readFile(FinalCut7XMLClip& clip) {
         const QString id = reader.attributes().value(QStringLiteral("id")).toString();
@@ -312,6 +370,10 @@ struct Scan {
             } else if (name == u"uuid") {
                 const QString text = nextText(reader);
                 if (!text.isEmpty()) {
+                    if (++uuidCount > FinalCutPro7Utils::kMaxUuids) {
+                        refuse(tooManyUuids());
+                        return false;
+                    }
                     clip.uuids.push_back(text);
                     if (!usedUuids.count(text))
                         clip.uuid = text;
@@ -360,6 +422,10 @@ struct Scan {
     }
 
     void readTrack() {
+        if (++trackCount > FinalCutPro7Utils::kMaxTracks) {
+            refuse(tooManyTracks());
+            return;
+        }
         auto track = std::make_shared<FinalCut7XMLTrack>();
         track->type = mediaKind;
         xml.tracks.push_back(track);
@@ -388,8 +454,7 @@ struct Scan {
             // The document check counts clip items first; an entity can
             // still hold them, so the scan counts what it keeps.
             if (++clipCount > FinalCutPro7Utils::kMaxClips) {
-                reader.raiseError(tooManyClips());
-                tooMany = true;
+                refuse(tooManyClips());
                 return;
             }
             xml.clips[clip->uuid] = clip;
@@ -441,7 +506,7 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::DTD) {
             // Checked before the body is parsed, whoever calls the scan.
-            const QString refusal = measureEntities(reader).refusal;
+            const QString refusal = entitiesRefusal(reader);
             if (!refusal.isEmpty()) {
                 reader.raiseError(refusal);
                 return;
@@ -543,14 +608,16 @@ QString located(const QXmlStreamReader& reader, const QString& what) {
     return QObject::tr("%1 (line %2, column %3)").arg(what).arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
-// A document walked once as Qt's reader will expand it: each text value
-// (an element's text or an attribute's value) is measured with its
-// references expanded, and so is the whole document, with the default
-// attribute values its document type gives every element that names no
-// value of its own; the clip items are counted on the way. Markup
-// characters are the same in UTF-8, in ISO-8859-1 and in any decoded text,
-// so one walk serves all; UTF-8 is walked as its bytes, which never count
-// fewer than its characters, and ISO-8859-1 as its bytes, one a character.
+// A document walked once as Qt's reader will expand it, before the reader
+// parses any of it past its declaration. The document type may declare
+// internal entities and nothing else (what an editor writes is no document
+// type, or one without an internal subset); each text value (an element's
+// text or an attribute's value) is measured with its references expanded,
+// and so is the whole document; the clip items are counted and each tag's
+// attributes on the way. Markup characters are the same in UTF-8, in
+// ISO-8859-1 and in any decoded text, so one walk serves all; UTF-8 is
+// walked as its bytes, which never count fewer than its characters, and
+// ISO-8859-1 as its bytes, one a character.
 template <typename Char>
 class ExpansionWalk {
 public:
@@ -560,18 +627,9 @@ public:
     ExpansionWalk(Text text, bool latin1, qint64 documentSize)
         : m_text(text), m_latin1(latin1), m_expanded(documentSize) {}
 
-    // The entities as measured, names in the characters walked.
-    void setEntities(const EntityMeasure& measure) {
-        m_lengths.clear();
-        m_lengths.reserve(measure.names.size());
-        for (size_t i = 0; i < measure.names.size(); ++i)
-            m_lengths.emplace_back(key(measure.names[i]), measure.lengths[i]);
-        std::sort(m_lengths.begin(), m_lengths.end());
-    }
-
-    // The prolog only, before Qt's reader parses the document type: empty
-    // unless it declares more entities than the bound.
-    QString declarationsRefusal() {
+    // Empty when the document type holds only what an edit may hold and
+    // every value and the whole stay within their bounds.
+    QString refusal() {
         qsizetype at = 0;
         const qsizetype size = qsizetype(m_text.size());
         // A byte order mark: its bytes where UTF-8 is walked as such, else
@@ -580,26 +638,6 @@ public:
             at = 3;
         else if (sizeof(Char) == 2 && !m_text.empty() && m_text[0] == Char(0xFEFF))
             at = 1;
-        while (at < size && m_refusal.isEmpty()) {
-            if (isSpace(m_text[size_t(at)])) {
-                ++at;
-            } else if (startsWith(at, "<?")) {
-                at = past(at + 2, "?>");
-            } else if (startsWith(at, "<!--")) {
-                at = past(at + 4, "-->");
-            } else {
-                if (startsWith(at, "<!DOCTYPE"))
-                    documentType(at + 9);
-                break;
-            }
-        }
-        return m_refusal;
-    }
-
-    // Empty when every value and the whole stay within their bounds.
-    QString refusal() {
-        qsizetype at = 0;
-        const qsizetype size = qsizetype(m_text.size());
         while (at < size && m_refusal.isEmpty()) {
             const Char c = m_text[size_t(at)];
             if (c == Char('&')) {
@@ -617,23 +655,18 @@ public:
     }
 
 private:
-    Key key(QStringView name) const {
-        if constexpr (sizeof(Char) == 1) {
-            // A name of characters past ISO-8859-1 cannot be written in it:
-            // no reference in the text matches it.
-            const QByteArray bytes = m_latin1 ? name.toLatin1() : name.toUtf8();
-            return Key(bytes.constData(), size_t(bytes.size()));
-        } else {
-            return Key(reinterpret_cast<const Char*>(name.utf16()), size_t(name.size()));
-        }
+    QString shown(Text name) const {
+        if constexpr (sizeof(Char) == 1)
+            return m_latin1 ? QString::fromLatin1(name.data(), qsizetype(name.size()))
+                            : QString::fromUtf8(name.data(), qsizetype(name.size()));
+        else
+            return QString(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
     }
 
     // The measured length of the entity named text, or -1.
     qint64 lengthOf(Text name) const {
-        const auto found = std::lower_bound(
-            m_lengths.begin(), m_lengths.end(), name,
-            [](const std::pair<Key, qint64>& entry, Text wanted) { return Text(entry.first) < wanted; });
-        return found != m_lengths.end() && Text(found->first) == name ? found->second : -1;
+        const auto found = std::lower_bound(m_names.begin(), m_names.end(), name);
+        return found != m_names.end() && *found == name ? m_lengths[size_t(found - m_names.begin())] : -1;
     }
 
     static Key ascii(const char* text) {
@@ -643,14 +676,21 @@ private:
         return wide;
     }
 
-    bool startsWith(qsizetype at, const char* prefix) const {
+    static bool startsWith(Text text, qsizetype at, const char* prefix) {
         for (; *prefix; ++prefix, ++at)
-            if (size_t(at) >= m_text.size() || m_text[size_t(at)] != Char(*prefix))
+            if (size_t(at) >= text.size() || text[size_t(at)] != Char(*prefix))
                 return false;
         return true;
     }
+    bool startsWith(qsizetype at, const char* prefix) const { return startsWith(m_text, at, prefix); }
 
     static bool isSpace(Char c) { return c == Char(' ') || c == Char('\n') || c == Char('\t') || c == Char('\r'); }
+
+    qsizetype skipSpace(qsizetype at) const {
+        while (size_t(at) < m_text.size() && isSpace(m_text[size_t(at)]))
+            ++at;
+        return at;
+    }
 
     // Just past the first closing text at or after from, or the end.
     qsizetype past(qsizetype from, const char* closing) const {
@@ -659,18 +699,45 @@ private:
         return found == Text::npos ? qsizetype(m_text.size()) : qsizetype(found + needle.size());
     }
 
+    // Just past the quoted literal whose opening quote is at at, or the end.
+    qsizetype pastLiteral(qsizetype at) const {
+        const size_t closing = m_text.find(m_text[size_t(at)], size_t(at + 1));
+        return closing == Text::npos ? qsizetype(m_text.size()) : qsizetype(closing + 1);
+    }
+
     // The name that starts at at: up to a space, "/", ">" or the end.
-    qsizetype nameEnd(qsizetype at) const {
-        const qsizetype size = qsizetype(m_text.size());
-        while (at < size && !isSpace(m_text[size_t(at)]) && m_text[size_t(at)] != Char('/') &&
-               m_text[size_t(at)] != Char('>'))
+    static qsizetype nameEnd(Text text, qsizetype at) {
+        const qsizetype size = qsizetype(text.size());
+        while (at < size && !isSpace(text[size_t(at)]) && text[size_t(at)] != Char('/') &&
+               text[size_t(at)] != Char('>'))
             ++at;
         return at;
     }
 
+    // How many attributes the start tag at at carries: the "=" outside
+    // its quoted values. Where the tag ends goes to end.
+    static qint64 attributesOf(Text text, size_t at, size_t& end) {
+        qint64 count = 0;
+        for (++at; at < text.size() && text[at] != Char('>'); ++at) {
+            const Char c = text[at];
+            if (c == Char('"') || c == Char('\'')) {
+                const size_t closing = text.find(c, at + 1);
+                at = closing == Text::npos ? text.size() - 1 : closing;
+            } else if (c == Char('=')) {
+                ++count;
+            }
+        }
+        end = at;
+        return count;
+    }
+
+    QString tooManyAttributes() const {
+        return QObject::tr("An element of the document carries more than %1 attributes; the document was not read.")
+            .arg(FinalCutPro7Utils::kMaxAttributes);
+    }
+
     // A comment, CDATA section, processing instruction, document type or
-    // tag, from its "<"; attribute values are measured on the way, and a
-    // start tag takes the default values its element is given.
+    // tag, from its "<"; attribute values are measured on the way.
     qsizetype markup(qsizetype at) {
         if (startsWith(at, "<!--"))
             return past(at + 4, "-->");
@@ -681,27 +748,52 @@ private:
         if (startsWith(at, "<!DOCTYPE"))
             return documentType(at + 9);
         const qsizetype size = qsizetype(m_text.size());
-        if (at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!')) {
-            const Text element = m_text.substr(size_t(at + 1), size_t(nameEnd(at + 1) - at - 1));
-            addDefaults(at, element);
-            countClip(at, element);
+        const qsizetype start = at;
+        const bool startTag =
+            at + 1 < size && m_text[size_t(at + 1)] != Char('/') && m_text[size_t(at + 1)] != Char('!');
+        if (startTag) {
+            countClip(at, m_text.substr(size_t(at + 1), size_t(nameEnd(m_text, at + 1) - at - 1)));
+            // The tags as written, so that a file of a great many is
+            // refused before Qt's reader reads any; those entities bring
+            // are counted as the reader gives them.
+            if (++m_elements > FinalCutPro7Utils::kMaxElements && m_refusal.isEmpty())
+                refuse(start, tooManyElements());
         }
+        // Attributes are counted before Qt's reader compares each name
+        // with those before it: one "=" each outside the values. A name
+        // with a prefix is one with a ":", counted once however many.
+        qint64 attributes = 0;
+        bool inPrefixedName = false;
         for (++at; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
             const Char c = m_text[size_t(at)];
-            if (c == Char('"') || c == Char('\''))
-                at = literal(at, nullptr);
-            else
-                ++at;
+            if (c == Char('"') || c == Char('\'')) {
+                at = literal(at);
+                inPrefixedName = false;
+                continue;
+            }
+            if (c == Char('=') && startTag) {
+                if (++attributes > FinalCutPro7Utils::kMaxAttributes)
+                    refuse(start, tooManyAttributes());
+                else if (++m_attributes > FinalCutPro7Utils::kMaxDocumentAttributes)
+                    refuse(start, tooManyDocumentAttributes());
+            }
+            if (c == Char(':') && startTag && !inPrefixedName) {
+                inPrefixedName = true;
+                if (++m_prefixedNames > FinalCutPro7Utils::kMaxPrefixedNames && m_refusal.isEmpty())
+                    refuse(start, tooManyPrefixedNames());
+            } else if (c == Char('=') || c == Char('/') || isSpace(c)) {
+                inPrefixedName = false;
+            }
+            ++at;
         }
         m_value = 0;
         m_grown = false;
         return at + 1;
     }
 
-    // A quoted value from its opening quote: measured as one text value,
-    // its expanded length added to expanded when given. Just past its
-    // closing quote.
-    qsizetype literal(qsizetype at, qint64* expanded) {
+    // A quoted value from its opening quote, measured as one text value.
+    // Just past its closing quote.
+    qsizetype literal(qsizetype at) {
         const qsizetype size = qsizetype(m_text.size());
         const Char quote = m_text[size_t(at)];
         qint64 value = 0;
@@ -714,93 +806,168 @@ private:
                 ++at;
             }
         }
-        if (expanded)
-            *expanded += value;
         return at + 1;
     }
 
-    // Past the document type. Its literals and its internal subset may hold
-    // any markup character; the default values of each element's
-    // attributes, and whatever a parameter entity brings in, are added up
-    // for the start tags of the body.
+    // Past the document type, from after its keyword: its name, its
+    // external identifier (Qt's reader does not fetch it), its internal
+    // subset. The entities it declares are measured at its end, before any
+    // reference to them.
     qsizetype documentType(qsizetype at) {
         const qsizetype size = qsizetype(m_text.size());
-        bool subset = false;
         while (at < size && m_refusal.isEmpty()) {
             const Char c = m_text[size_t(at)];
             if (c == Char('"') || c == Char('\'')) {
-                const size_t closing = m_text.find(c, size_t(at + 1));
-                at = closing == Text::npos ? size : qsizetype(closing + 1);
-            } else if (startsWith(at, "<!--")) {
-                at = past(at + 4, "-->");
-            } else if (startsWith(at, "<?")) {
-                at = past(at + 2, "?>");
-            } else if (subset && startsWith(at, "<!ATTLIST")) {
-                at = attributeList(at + 9);
-            } else if (subset && startsWith(at, "<!ENTITY")) {
-                // Counted from the text, so that a file of a great many is
-                // refused before Qt's reader keeps each of them.
-                if (++m_declarations > FinalCutPro7Utils::kMaxEntityDeclarations)
-                    refuse(at, tooManyDeclarations());
-                at += 8;
-            } else if (subset && c == Char('%')) {
-                // A parameter entity's reference ("%" of a declaration has
-                // a space after it). What it declares is not read here: all
-                // it expands to may be given to every element.
-                qsizetype end = at + 1;
-                while (end < size && !endsName(m_text[size_t(end)]))
-                    ++end;
-                if (end > at + 1 && end < size && m_text[size_t(end)] == Char(';')) {
-                    m_everyElement +=
-                        std::max<qint64>(lengthOf(m_text.substr(size_t(at + 1), size_t(end - at - 1))), 0);
-                    at = end + 1;
-                } else {
-                    ++at;
-                }
+                at = pastLiteral(at);
+            } else if (c == Char('[')) {
+                at = subset(at + 1);
+            } else if (c == Char('>')) {
+                measure(at);
+                return at + 1;
             } else {
-                if (c == Char('['))
-                    subset = true;
-                else if (c == Char(']'))
-                    subset = false;
-                else if (c == Char('>') && !subset)
-                    return at + 1;
                 ++at;
             }
         }
         return size;
     }
 
-    // An attribute-list declaration after its keyword: the element's name,
-    // then its attributes, whose quoted defaults are the values that
-    // element takes when it names none.
-    qsizetype attributeList(qsizetype at) {
+    // The internal subset from after its "[": just past its "]".
+    qsizetype subset(qsizetype at) {
         const qsizetype size = qsizetype(m_text.size());
-        while (at < size && isSpace(m_text[size_t(at)]))
-            ++at;
-        const qsizetype end = nameEnd(at);
-        qint64& defaults = m_defaults[Key(m_text.substr(size_t(at), size_t(end - at)))];
-        for (at = end; at < size && m_text[size_t(at)] != Char('>') && m_refusal.isEmpty();) {
+        const auto unused = [&](const char* what) {
+            refuse(at, QObject::tr("The document declares %1, which an edit does not use; the document was not "
+                                   "read.")
+                           .arg(QObject::tr(what)));
+            return size;
+        };
+        while (at < size && m_refusal.isEmpty()) {
             const Char c = m_text[size_t(at)];
-            if (c == Char('"') || c == Char('\''))
-                at = literal(at, &defaults);
-            else
+            if (isSpace(c))
                 ++at;
+            else if (c == Char(']'))
+                return at + 1;
+            else if (startsWith(at, "<!--"))
+                at = past(at + 4, "-->");
+            else if (startsWith(at, "<!ENTITY"))
+                at = entityDeclaration(at);
+            else if (startsWith(at, "<!ATTLIST"))
+                return unused(QT_TR_NOOP("attribute lists"));
+            else if (startsWith(at, "<!ELEMENT"))
+                return unused(QT_TR_NOOP("element types"));
+            else if (startsWith(at, "<!NOTATION"))
+                return unused(QT_TR_NOOP("notations"));
+            else if (startsWith(at, "<?"))
+                return unused(QT_TR_NOOP("processing instructions in its document type"));
+            else if (c == Char('%'))
+                return unused(QT_TR_NOOP("parameter entities"));
+            else
+                return unused(QT_TR_NOOP("markup in its document type"));
         }
+        return size;
+    }
+
+    // One entity declaration from its "<!ENTITY": a name and a quoted
+    // value, nothing else. Just past its ">".
+    qsizetype entityDeclaration(qsizetype at) {
+        const qsizetype size = qsizetype(m_text.size());
+        const qsizetype start = at;
+        const auto refused = [&](const char* what) {
+            refuse(start, QObject::tr("The document declares %1, which an edit does not use; the document was not "
+                                      "read.")
+                              .arg(QObject::tr(what)));
+            return size;
+        };
+        // Counted from the text, so that a file of a great many is refused
+        // before any is kept.
+        if (++m_declarationCount > FinalCutPro7Utils::kMaxEntityDeclarations) {
+            refuse(at, tooManyDeclarations());
+            return size;
+        }
+        at = skipSpace(at + 8);
+        if (at < size && m_text[size_t(at)] == Char('%'))
+            return refused(QT_TR_NOOP("parameter entities"));
+        const qsizetype nameStart = at;
+        while (at < size && !isSpace(m_text[size_t(at)]) && m_text[size_t(at)] != Char('"') &&
+               m_text[size_t(at)] != Char('\'') && m_text[size_t(at)] != Char('>'))
+            ++at;
+        const Text name = m_text.substr(size_t(nameStart), size_t(at - nameStart));
+        at = skipSpace(at);
+        if (startsWith(at, "SYSTEM") || startsWith(at, "PUBLIC"))
+            return refused(QT_TR_NOOP("external entities"));
+        if (name.empty() || at >= size || (m_text[size_t(at)] != Char('"') && m_text[size_t(at)] != Char('\'')))
+            return refused(QT_TR_NOOP("markup in its document type"));
+        const qsizetype end = pastLiteral(at);
+        Text value = m_text.substr(size_t(at + 1), size_t(std::max<qsizetype>(end - at - 2, 0)));
+        if (value.find(Char('%')) != Text::npos)
+            return refused(QT_TR_NOOP("parameter entities"));
+        at = skipSpace(end);
+        if (at >= size || m_text[size_t(at)] != Char('>'))
+            return refused(QT_TR_NOOP("markup in its document type"));
+        value = replaced(value);
+        // An entity's text is parsed as content where it is used: its
+        // tags are bounded as the body's are, each walked once.
+        for (size_t tag = value.find(Char('<')); tag != Text::npos; tag = value.find(Char('<'), tag + 1)) {
+            if (tag + 1 >= value.size() || value[tag + 1] == Char('/') || value[tag + 1] == Char('!') ||
+                value[tag + 1] == Char('?'))
+                continue;
+            if (attributesOf(value, tag, tag) > FinalCutPro7Utils::kMaxAttributes) {
+                refuse(start, tooManyAttributes());
+                return size;
+            }
+        }
+        m_declarations.emplace_back(name, value);
         return at + 1;
     }
 
-    void addDefaults(qsizetype at, Text element) {
-        if (m_defaults.empty() && m_everyElement == 0)
+    // value with its character references replaced, as Qt's reader keeps
+    // it: a reference may write "&" or "<", which are then read where the
+    // entity is used. Characters past ASCII keep their reference, which is
+    // longer than they are and holds no markup.
+    Text replaced(Text value) {
+        if (value.find(ascii("&#")) == Text::npos)
+            return value;
+        Key& copy = m_replacedValues.emplace_back();
+        copy.reserve(value.size());
+        for (size_t i = 0; i < value.size();) {
+            const size_t end = value[i] == Char('&') && i + 1 < value.size() && value[i + 1] == Char('#')
+                                   ? value.find(Char(';'), i)
+                                   : Text::npos;
+            if (end == Text::npos) {
+                copy.push_back(value[i++]);
+                continue;
+            }
+            const bool hex = i + 2 < end && (value[i + 2] == Char('x'));
+            char32_t code = 0;
+            bool digits = end > i + (hex ? 3 : 2);
+            for (size_t j = i + (hex ? 3 : 2); j < end && digits; ++j) {
+                const char32_t d = char32_t(value[j]);
+                const int digit = d >= '0' && d <= '9'                   ? int(d - '0')
+                                  : hex && d >= 'a' && d <= 'f'          ? int(d - 'a' + 10)
+                                  : hex && d >= 'A' && d <= 'F'          ? int(d - 'A' + 10)
+                                                                         : -1;
+                digits = digit >= 0 && code < 0x110000;
+                code = code * (hex ? 16 : 10) + char32_t(std::max(digit, 0));
+            }
+            if (digits && code > 0 && code < 0x80)
+                copy.push_back(Char(code));
+            else
+                copy.append(value.substr(i, end + 1 - i));
+            i = end + 1;
+        }
+        return Text(copy);
+    }
+
+    // The declared entities measured, and known by name from here on.
+    void measure(qsizetype at) {
+        if (!m_refusal.isEmpty())
             return;
-        const auto found = m_defaults.find(element);
-        const qint64 added = m_everyElement + (found == m_defaults.end() ? 0 : found->second);
-        if (added <= 0)
+        EntityMeasure<Char> measured = measureEntities(m_declarations, [this](Text name) { return shown(name); });
+        if (!measured.refusal.isEmpty()) {
+            refuse(at, measured.refusal);
             return;
-        m_expanded += added;
-        if (m_expanded > FinalCutPro7Utils::kMaxDocumentBytes)
-            refuse(at, QObject::tr("The default attribute values of the document type expand the document beyond %1 "
-                                   "characters.")
-                           .arg(FinalCutPro7Utils::kMaxDocumentBytes));
+        }
+        m_names = std::move(measured.names);
+        m_lengths = std::move(measured.lengths);
     }
 
     // A clip item, with or without a prefix, is a clip of the edit (or of
@@ -866,30 +1033,35 @@ private:
 
     Text m_text;
     bool m_latin1;
-    // Each entity's name in the characters walked and its length, by name.
-    std::vector<std::pair<Key, qint64>> m_lengths;
+    // The entities declared, as (name, value) in document order; values
+    // with character references point into copies of their own.
+    std::vector<std::pair<Text, Text>> m_declarations;
+    std::deque<Key> m_replacedValues;
+    qint64 m_declarationCount = 0;
+    // Each entity's name and its length, by name.
+    std::vector<Text> m_names;
+    std::vector<qint64> m_lengths;
     qint64 m_expanded;
-    qint64 m_declarations = 0;
     qint64 m_clips = 0;
+    qint64 m_elements = 0;
+    qint64 m_attributes = 0;
+    qint64 m_prefixedNames = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
     qint64 m_value = 0;
     bool m_grown = false;
-    // The default values each element name takes, and those that any
-    // element may take (from parameter entities).
-    std::map<Key, qint64, std::less<>> m_defaults;
-    qint64 m_everyElement = 0;
     QString m_refusal;
 };
 
 // The document's characters as Qt's reader will decode them. The reader
 // takes the encoding its first bytes show (a byte order mark, or "<" as
 // UTF-16 or UTF-32), else UTF-8; a declared encoding then decodes the
-// whole input again from its first byte, and the reader goes on where the
-// declaration ended. Only a declaration whose characters read the same
-// both ways, in an encoding the check decodes itself, is read: the check
-// then reads exactly what the reader will.
+// whole input again from its first byte with the decoder Qt makes for its
+// name (ICU's, for the names Qt does not know itself), and the reader goes
+// on where the declaration ended. The check decodes the same way, so it
+// reads exactly what the reader will, stateful encodings (UTF-7,
+// ISO-2022-JP) too: the decoder sees the whole input as the reader's does.
 struct Characters {
     enum class Form { Utf8, Latin1, Decoded };
     Form form = Form::Utf8;
@@ -897,69 +1069,72 @@ struct Characters {
     QString decoded;
 };
 
-bool isAscii(const QByteArray& data) {
-    return std::all_of(data.begin(), data.end(), [](char c) { return uchar(c) < 0x80; });
-}
-
 // Empty when the document's characters can be read as the reader reads
-// them; the reason otherwise.
-QString readCharacters(const QByteArray& data, const QString& declared, Characters& characters) {
+// them; the reason otherwise. declarationEnd is where the reader stands
+// after the declaration, in characters of the first bytes' encoding.
+QString readCharacters(const QByteArray& data, const QString& declared, qint64 declarationEnd,
+                       Characters& characters) {
     using Encoding = QStringConverter::Encoding;
-    const std::optional<Encoding> shown = QStringConverter::encodingForData(data, u'<');
-    const Encoding first = shown.value_or(Encoding::Utf8);
-    Encoding encoding = first;
-    if (!declared.isEmpty()) {
-        const std::optional<Encoding> named = QStringConverter::encodingForName(declared.toLatin1().constData());
-        // Text that is all ASCII reads the same in US-ASCII as in UTF-8.
-        const bool ascii = declared.compare(QLatin1String("US-ASCII"), Qt::CaseInsensitive) == 0 ||
-                           declared.compare(QLatin1String("ASCII"), Qt::CaseInsensitive) == 0;
-        if (ascii && !shown && isAscii(data)) {
-            encoding = Encoding::Utf8;
-        } else if (!named || *named == Encoding::System) {
-            return QObject::tr("The document's encoding \"%1\" is not one the import reads (UTF-8, UTF-16, UTF-32 "
-                               "or ISO-8859-1); the document was not read.")
-                .arg(declared);
-        } else {
-            // UTF-8 and ISO-8859-1 read the declaration's ASCII alike; a
-            // byte order mark of UTF-16 or UTF-32 is honoured by the
-            // decoder of either order, which the declaration may name.
-            const bool markOrder =
-                QStringConverter::encodingForData(data.left(4)).has_value() &&
-                ((*named == Encoding::Utf16 && (first == Encoding::Utf16LE || first == Encoding::Utf16BE)) ||
-                 (*named == Encoding::Utf32 && (first == Encoding::Utf32LE || first == Encoding::Utf32BE)));
-            const bool alike =
-                *named == first || markOrder || (!shown && (*named == Encoding::Latin1 || *named == Encoding::Utf8));
-            if (!alike)
-                return QObject::tr("The document declares the encoding \"%1\", but its first bytes are written in "
-                                   "another; the document was not read.")
-                    .arg(declared);
-            encoding = *named;
-        }
+    const Encoding first = QStringConverter::encodingForData(data, u'<').value_or(Encoding::Utf8);
+    if (declared.isEmpty()) {
+        characters.form = first == Encoding::Utf8 ? Characters::Form::Utf8 : Characters::Form::Decoded;
+        if (first != Encoding::Utf8)
+            characters.decoded = QStringDecoder(first).decode(data);
+        return QString();
     }
-    if (encoding == Encoding::Utf8) {
+    const QByteArray name = declared.toUtf8();
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid())
+        return QObject::tr("The document is written in the encoding \"%1\", and Qt's reader does not decode it; "
+                           "the document was not read.")
+            .arg(declared);
+    // The declaration read both ways must agree, or the reader would go on
+    // in the middle of other characters. Four bytes at most a character.
+    const QByteArray head = data.left(qsizetype(std::min<qint64>(data.size(), (declarationEnd + 2) * 4 + 4)));
+    QStringDecoder firstDecoder(first);
+    QStringDecoder declaredDecoder(name.constData());
+    const QString before = QString(firstDecoder.decode(head)).left(qsizetype(declarationEnd));
+    const QString after = QString(declaredDecoder.decode(head)).left(qsizetype(declarationEnd));
+    if (before != after)
+        return QObject::tr("The document declares the encoding \"%1\", but its first bytes are written in %2; the "
+                           "document was not read.")
+            .arg(declared, QString::fromLatin1(QStringConverter::nameForEncoding(first)));
+    const std::optional<Encoding> named = QStringConverter::encodingForName(name.constData());
+    if (named == Encoding::Utf8) {
         characters.form = Characters::Form::Utf8;
-    } else if (encoding == Encoding::Latin1) {
+    } else if (named == Encoding::Latin1) {
         characters.form = Characters::Form::Latin1;
     } else {
         characters.form = Characters::Form::Decoded;
-        QStringDecoder decoder(encoding);
         characters.decoded = decoder.decode(data);
     }
     return QString();
 }
 
-// Hands work a walk over the document's characters.
-template <typename Work>
-QString walkCharacters(const QByteArray& data, const Characters& characters, Work work) {
+// The encoding the declaration names, read from the first bytes: Qt's
+// reader keeps it only when it decodes it.
+QString declaredEncoding(const QByteArray& data) {
+    QStringDecoder decoder(QStringConverter::encodingForData(data, u'<').value_or(QStringConverter::Utf8));
+    const QString head = decoder.decode(data.left(1024));
+    const qsizetype end = head.indexOf(QLatin1String("?>"));
+    if (!head.startsWith(QLatin1String("<?xml")) || end < 0)
+        return QString();
+    static const QRegularExpression encoding(QStringLiteral(R"(\sencoding\s*=\s*(["'])([^"']*)\1)"));
+    const QRegularExpressionMatch match = encoding.match(head.left(end));
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+// The document walked in its characters.
+QString walkCharacters(const QByteArray& data, const Characters& characters) {
     if (characters.form == Characters::Form::Decoded) {
         ExpansionWalk<char16_t> walk(std::u16string_view(reinterpret_cast<const char16_t*>(characters.decoded.utf16()),
                                                          size_t(characters.decoded.size())),
                                      false, data.size());
-        return work(walk);
+        return walk.refusal();
     }
     ExpansionWalk<char> walk(std::string_view(data.constData(), size_t(data.size())),
                              characters.form == Characters::Form::Latin1, data.size());
-    return work(walk);
+    return walk.refusal();
 }
 
 } // namespace
@@ -977,43 +1152,78 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&buffer);
     // The first token is the document's start, with its declared encoding:
-    // nothing of the body has been read yet.
+    // nothing past the declaration has been read yet.
     reader.readNext();
-    Characters characters;
-    error = readCharacters(data, reader.documentEncoding().toString(), characters);
-    if (!error.isEmpty()) {
-        error = located(reader, error);
-        return false;
-    }
-    // Counted before Qt's reader keeps every declaration of the document
-    // type.
-    error = walkCharacters(data, characters, [](auto& walk) { return walk.declarationsRefusal(); });
-    if (!error.isEmpty())
-        return false;
-    bool walked = false;
-    while (!reader.atEnd() && !reader.hasError()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (walked || (token != QXmlStreamReader::DTD && token != QXmlStreamReader::StartElement))
-            continue;
-        // Declared entities are the one way a small file grows: every
-        // reference adds its entity's expanded text. The bounds are judged
-        // here, before a byte of the body is expanded; a document without
-        // a document type is walked for its clips at its first element.
-        walked = true;
-        EntityMeasure measure;
-        if (token == QXmlStreamReader::DTD) {
-            measure = measureEntities(reader);
-            if (!measure.refusal.isEmpty()) {
-                error = located(reader, measure.refusal);
-                return false;
-            }
+    {
+        Characters characters;
+        QString declared = reader.documentEncoding().toString();
+        if (reader.hasError() && declared.isEmpty())
+            declared = declaredEncoding(data);
+        error = readCharacters(data, declared, reader.characterOffset(), characters);
+        if (!error.isEmpty()) {
+            error = located(reader, error);
+            return false;
         }
-        error = walkCharacters(data, characters, [&](auto& walk) {
-            walk.setEntities(measure);
-            return walk.refusal();
-        });
+        // The whole text once, before Qt's reader parses the document type
+        // or keeps anything of the body.
+        error = walkCharacters(data, characters);
         if (!error.isEmpty())
             return false;
+    }
+    // The shape of the body as Qt's reader gives it, entities expanded:
+    // each bound is passed before the reader has kept more than it.
+    qint64 depth = 0;
+    qint64 elements = 0;
+    qint64 attributes = 0;
+    qint64 prefixedNames = 0;
+    qint64 tracks = 0;
+    qint64 uuids = 0;
+    qint64 namespaces = 0;
+    std::vector<int> declaredAt;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            if (!declaredAt.empty()) {
+                namespaces -= declaredAt.back();
+                declaredAt.pop_back();
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        QString why;
+        declaredAt.push_back(int(reader.namespaceDeclarations().size()));
+        namespaces += declaredAt.back();
+        // Counted as the text walk counts them: Qt's reader keeps
+        // namespace declarations apart from the attributes.
+        attributes += reader.attributes().size() + declaredAt.back();
+        prefixedNames += !reader.prefix().isEmpty();
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
+            prefixedNames += !attribute.prefix().isEmpty();
+        for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+            prefixedNames += !declaration.prefix().isEmpty();
+        if (++depth > kMaxElementDepth)
+            why = QObject::tr("The document's elements nest more than %1 levels deep; the document was not read.")
+                      .arg(kMaxElementDepth);
+        else if (++elements > kMaxElements)
+            why = tooManyElements();
+        else if (attributes > kMaxDocumentAttributes)
+            why = tooManyDocumentAttributes();
+        else if (prefixedNames > kMaxPrefixedNames)
+            why = tooManyPrefixedNames();
+        else if (namespaces > kMaxNamespaceDeclarations)
+            why = QObject::tr("The document has more than %1 namespace declarations in scope at once; the document "
+                              "was not read.")
+                      .arg(kMaxNamespaceDeclarations);
+        else if (reader.name() == u"track" && ++tracks > kMaxTracks)
+            why = tooManyTracks();
+        else if (reader.name() == u"uuid" && ++uuids > kMaxUuids)
+            why = tooManyUuids();
+        if (!why.isEmpty()) {
+            error = located(reader, why);
+            return false;
+        }
     }
     // Qt's reader has limits of its own (one entity's expansion among them):
     // its refusal is said to be its own.

@@ -219,7 +219,23 @@ BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 // when it began). 0: 1,360,000
 // clip items in 15 MB, 1: 2,500,000 entity declarations in 57 MB, 2: a
 // 15 MB name of references written in UTF-7, all three refused; 3: a 61 MB
-// edit of 1,300 clips, 4: a 64 MB media path, 5: a 64 MB clip name, read.
+// edit of 1,300 clips, 4: a 64 MB media path, 5: a 64 MB clip name, 6: one
+// clip of 200,000 uuids in 61 MB, 7: the edit of 3 declared windows-1252
+// (decoded whole by the check), read; refused: 8: 9,000,000 levels of
+// nesting (63 MB), 9: 8,000,000 empty tracks (64 MB), 10: 2,050,000
+// notation declarations (64 MB), 11: 20,000 attribute-list declarations and
+// 200,000 tags, 12: 100,000 attributes on one element, 13: 10,000
+// namespace declarations and 400,000 prefixed elements, 14: one clip of
+// 4,400,000 uuids (62 MB), 15: 16,000,000 empty elements (64 MB), 16:
+// 9,000,000 elements prefixed through 64 namespace declarations (64 MB),
+// 17: 64 MB of elements of 128 attributes (8,000,000 attributes); read: 18:
+// as many empty elements as the bound (16 MB); refused: 19: as many
+// elements prefixed through 64 namespace declarations (28 MB), 20: as many
+// elements of two attributes (56 MB); read, the slowest shapes within the
+// bounds: 21: as many attributes as their bound on elements of 128, then
+// empty elements up to theirs, 22: as many prefixed names as their bound,
+// elements prefixed through 64 namespace declarations, then unprefixed
+// elements in their scope up to the element bound.
 std::string largeEdit(int kind) {
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
@@ -251,8 +267,107 @@ std::string largeEdit(int kind) {
     } else if (kind == 4) {
         text = head + open + "<clipitem id=\"c\"><file id=\"f\"><pathurl>" + std::string(big, 'p') +
                "</pathurl></file></clipitem>";
-    } else {
+    } else if (kind == 5) {
         text = head + open + "<clipitem id=\"c\"><name>" + std::string(big, 'n') + "</name></clipitem>";
+    } else if (kind == 6 || kind == 14) {
+        text = head + open + "<clipitem id=\"c\"><name>c</name>";
+        const std::string uuid = kind == 6 ? "<uuid>" + std::string(300, 'u') + "</uuid>" : "<uuid>u</uuid>";
+        for (int i = 0; i < (kind == 6 ? 200000 : 4400000); ++i)
+            text += uuid;
+        text += "</clipitem>";
+    } else if (kind == 7) {
+        text = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n" + open;
+        const std::string clip = "<clipitem id=\"c\"><name>" + std::string(46900, '\xe9') +
+                                 "</name><start>0</start><end>10</end></clipitem>";
+        for (int i = 0; i < 1300; ++i)
+            text += clip;
+    } else if (kind == 8) {
+        text = head + open + "<clipitem id=\"c\"><name>c</name>";
+        for (int i = 0; i < 9000000; ++i)
+            text += "<a>";
+        for (int i = 0; i < 9000000; ++i)
+            text += "</a>";
+        text += "</clipitem>";
+    } else if (kind == 9) {
+        text = head + "<xmeml version=\"5\"><sequence><media><video>";
+        for (int i = 0; i < 8000000; ++i)
+            text += "<track/>";
+        return text + "</video></media></sequence></xmeml>\n";
+    } else if (kind == 10 || kind == 11) {
+        text = head + "<!DOCTYPE xmeml [\n";
+        char line[48];
+        for (int i = 0; i < (kind == 10 ? 2050000 : 20000); ++i)
+            text.append(line, size_t(std::snprintf(line, sizeof(line),
+                                                   kind == 10 ? "<!NOTATION n%d SYSTEM \"x\">\n"
+                                                              : "<!ATTLIST a%d x CDATA \"v\">\n",
+                                                   i)));
+        text += "]>\n" + open + "<clipitem id=\"c\"><name>c</name>";
+        for (int i = 0; i < (kind == 10 ? 0 : 200000); ++i)
+            text += "<b/>";
+        text += "</clipitem>";
+    } else if (kind == 12) {
+        text = head + open + "<clipitem id=\"c\"><name>c</name><b";
+        for (int i = 0; i < 100000; ++i)
+            text += " a" + std::to_string(i) + "=\"\"";
+        text += "/></clipitem>";
+    } else if (kind >= 21) {
+        text = head + open + "<clipitem id=\"c\"><name>c</name><n";
+        for (int i = 0; kind == 22 && i < 64; ++i)
+            text += " xmlns:p" + std::to_string(i) + "=\"u\"";
+        text += ">";
+        std::string element = kind == 22 ? "<p0:b/>" : "<b";
+        for (int i = 0; kind == 21 && i < 128; ++i) {
+            char attribute[16];
+            element.append(attribute, size_t(std::snprintf(attribute, sizeof(attribute), " a%03d=\"\"", i)));
+        }
+        if (kind == 21)
+            element += "/>";
+        // The first of the bounded kind, then empty elements; the eight
+        // elements around them count too, the attributes of two of them and
+        // the 64 declarations.
+        const int first = kind == 21 ? (FinalCutPro7Utils::kMaxDocumentAttributes - 2) / 128
+                                     : FinalCutPro7Utils::kMaxPrefixedNames - 64;
+        for (int i = 0; i < first; ++i)
+            text += element;
+        for (int i = 8 + first; i < FinalCutPro7Utils::kMaxElements; ++i)
+            text += "<a/>";
+        text += "</n></clipitem>";
+    } else if (kind >= 15) {
+        const bool prefixed = kind == 16 || kind == 19;
+        text = head + open + "<clipitem id=\"c\"><name>c</name><n";
+        for (int i = 0; prefixed && i < 64; ++i)
+            text += " xmlns:p" + std::to_string(i) + "=\"u\"";
+        text += ">";
+        std::string element = prefixed ? "<p0:b/>" : kind == 17 ? "<b" : kind == 20 ? "<b a=\"\" c=\"\"/>" : "<a/>";
+        for (int i = 0; kind == 17 && i < 128; ++i) {
+            char attribute[16];
+            element.append(attribute, size_t(std::snprintf(attribute, sizeof(attribute), " a%03d=\"\"", i)));
+        }
+        if (kind == 17)
+            element += "/>";
+        if (kind >= 18) {
+            // The eight elements around them count too.
+            for (int i = 8; i < FinalCutPro7Utils::kMaxElements; ++i)
+                text += element;
+        } else {
+            while (text.size() + element.size() < big)
+                text += element;
+        }
+        text += "</n></clipitem>";
+    } else {
+        text = head + open + "<clipitem id=\"c\"><name>c</name>";
+        std::string closing;
+        for (int i = 0; i < 10000; ++i) {
+            if (i % 100 == 0) {
+                text += i ? "><n" : "<n";
+                closing += "</n>";
+            }
+            text += " xmlns:p" + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+        }
+        text += ">";
+        for (int i = 0; i < 400000; ++i)
+            text += "<p0:b/>";
+        text += closing + "</clipitem>";
     }
     return text + close;
 }
@@ -314,7 +429,7 @@ void BM_EditXMLLargestRead(benchmark::State& state) {
     // -1 when refused.
     state.counters["clips"] = clips;
 }
-BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 22)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_SafeWrites(benchmark::State& state) {
     const int files = int(state.range(0));

@@ -1041,6 +1041,106 @@ QByteArray utf7References(int references) {
            "-</name></clipitem></track></video></media></sequence></xmeml>\n";
 }
 
+// The forms of the hostile files' generators, written as they write them.
+// A parameter entity holding decls declarations, referenced refs times.
+QByteArray parameterEntities(int decls, int refs) {
+    QByteArray declarations;
+    for (int i = 0; i < decls; ++i)
+        declarations += "<!ENTITY a" + QByteArray::number(i) + " 'x'>";
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY % p \"" + declarations + "\">\n" +
+           QByteArray("%p;\n").repeated(refs) +
+           "]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>&a1;</name></clipitem>"
+           "</track></video></media></sequence></xmeml>\n";
+}
+
+// lists attribute-list declarations, then tags empty elements in a clip.
+QByteArray attributeLists(int lists, int tags) {
+    QByteArray declarations;
+    for (int i = 0; i < lists; ++i)
+        declarations += "<!ATTLIST a" + QByteArray::number(i) + " x CDATA \"v\">\n";
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n" + declarations +
+           "]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>c</name><labels>" +
+           QByteArray("<b/>").repeated(tags) + "</labels></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// count attributes of distinct names, their values in quote.
+QByteArray attributes(int count, char quote = '"') {
+    QByteArray written;
+    for (int i = 0; i < count; ++i)
+        written += " a" + QByteArray::number(i) + "=" + quote + quote;
+    return written;
+}
+
+// One element of a clip with count attributes.
+QByteArray manyAttributes(int count) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
+           "<name>c</name><b" +
+           attributes(count) + "/></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// count notation declarations, then one clip.
+QByteArray notations(int count) {
+    QByteArray declarations;
+    for (int i = 0; i < count; ++i)
+        declarations += "<!NOTATION n" + QByteArray::number(i) + " SYSTEM \"x\">\n";
+    return oneClipEdit(declarations, "c");
+}
+
+// One clip in the first of a sequence's tracks, then tracks empty tracks;
+// or one clip item holding uuids uuid elements.
+QByteArray emptyTracks(int tracks) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>24</timebase></rate><media>"
+           "<video><track><clipitem id=\"c\"><name>c</name><start>0</start><end>1</end></clipitem></track>" +
+           QByteArray("<track/>").repeated(tracks) + "</video></media></sequence></xmeml>\n";
+}
+QByteArray manyUuids(int uuids) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>24</timebase></rate><media>"
+           "<video><track><clipitem id=\"c\"><name>c</name><start>0</start><end>10</end>" +
+           QByteArray("<uuid>u</uuid>").repeated(uuids) + "</clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// One clip holding empty elements, elements in all.
+QByteArray manyElements(int elements) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>24</timebase></rate><media>"
+           "<video><track><clipitem id=\"c\"><name>c</name><start>0</start><end>10</end>" +
+           QByteArray("<a/>").repeated(elements - 11) + "</clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// declarations namespace declarations, perElement to an element, on
+// elements nested in the clip, then prefixed elements naming the first.
+QByteArray namespaces(int declarations, int prefixed, int perElement = 100) {
+    QByteArray open;
+    QByteArray close;
+    for (int i = 0; i < declarations; ++i) {
+        if (i % perElement == 0) {
+            open += i ? "><n" : "<n";
+            close += "</n>";
+        }
+        open += " xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\"";
+    }
+    if (!open.isEmpty())
+        open += ">";
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
+           "<name>c</name>" +
+           open + QByteArray("<p0:b/>").repeated(prefixed) + close +
+           "</clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// A clip whose name sits inside levels nested elements.
+QByteArray nested(int levels) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>c" +
+           QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels) +
+           "</name></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// One clip named name, declared in encoding and written in it.
+QByteArray namedIn(const char* encoding, const QString& name, QStringConverter::Encoding writer, bool mark = false) {
+    return encoded("<?xml version=\"1.0\" encoding=\"" + QString::fromLatin1(encoding) +
+                       "\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\"><name>" + name +
+                       "</name></clipitem></track></video></media></sequence></xmeml>\n",
+                   writer, mark);
+}
+
 // An edit of clips clip items, each written as item.
 QByteArray manyClips(int clips, const QByteArray& item = "<clipitem/>") {
     return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track>" + item.repeated(clips) +
@@ -1081,6 +1181,7 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         const char* what;
         QByteArray text;
         QString message;
+        unsigned seconds = 1;
     } rows[] = {
         {"not XML", "this is no XML at all", "Start tag expected."},
         {"truncated", whole.left(whole.size() - 40), "Premature end of document."},
@@ -1100,10 +1201,14 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"declarations by the hundred thousand", manyEntities(100000), "declares more than 10000 entities"},
         {"declarations by the million", manyEntities(1000000), "declares more than 10000 entities"},
         // References that only a decoder shows: UTF-7 (a 240 KB name that
-        // hides 30,000 of them) and ISO-2022-JP are not read.
-        {"declared UTF-7", utf7References(30000), "encoding \"UTF-7\" is not one the import reads"},
+        // hides 30,000 of them) and ISO-2022-JP are decoded as Qt's reader
+        // decodes them, and measured.
+        {"declared UTF-7", utf7References(30000), "text values expands to more than 1048576 characters"},
         {"declared ISO-2022-JP", longNameIn("ISO-2022-JP", "a").toLatin1(),
-         "encoding \"ISO-2022-JP\" is not one the import reads"},
+         "text values expands to more than 1048576 characters"},
+        {"an encoding Qt's reader does not decode", longNameIn("x-no-such-encoding", "a").toLatin1(),
+         "The document is written in the encoding \"x-no-such-encoding\", and Qt's reader does not decode it; the "
+         "document was not read."},
         // Encodings that are read are measured in their own characters.
         {"UTF-16 with a byte order mark", encoded(longNameIn("UTF-16", "a"), QStringConverter::Utf16LE, true),
          "text values expands to more than 1048576 characters"},
@@ -1119,7 +1224,13 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         // A mark of UTF-16 before a declaration of another encoding: the
         // reader would read on in the other.
         {"UTF-16 declared ISO-8859-1", encoded(longNameIn("ISO-8859-1", "a"), QStringConverter::Utf16LE, true),
-         "declares the encoding \"ISO-8859-1\", but its first bytes are written in another"},
+         "declares the encoding \"ISO-8859-1\", but its first bytes are written in UTF-16LE;"},
+        {"a UTF-8 mark declared windows-1252", encoded(longNameIn("windows-1252", "a"), QStringConverter::Utf8, true),
+         "declares the encoding \"windows-1252\", but its first bytes are written in UTF-8;"},
+        // Without a mark "UTF-16" is read in this machine's order, as Qt's
+        // reader reads it.
+        {"UTF-16BE declared UTF-16, no mark", encoded(longNameIn("UTF-16", "a"), QStringConverter::Utf16BE, false),
+         "declares the encoding \"UTF-16\", but its first bytes are written in UTF-16BE;"},
         // One clip past the bound; 1,360,000 clips in 15 MB.
         {"one clip too many", manyClips(FinalCutPro7Utils::kMaxClips + 1), "holds more than 50000 clips"},
         {"clips by the million", manyClips(1360000), "holds more than 50000 clips"},
@@ -1134,10 +1245,82 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         // the growth, 235 million characters in one name.
         {"one entity throughout one clip name", oneLongName(5000000),
          "text values expands to more than 1048576 characters"},
-        // A default name of 20,000 references (60 KB) for each of 2,000
-        // clip items that name none: 1.9 billion characters.
+        // A document type holds what an edit uses, internal entities, and
+        // nothing else: each of the rest is refused before Qt's reader
+        // keeps it. A default name of 20,000 references (60 KB) for each of
+        // 2,000 clip items that name none, 1.9 billion characters.
         {"a default attribute value for every clip", defaultNames(20000, 2000),
-         "default attribute values of the document type expand the document beyond"},
+         "The document declares attribute lists, which an edit does not use; the document was not read."},
+        {"a default id", defaultNames(2, 1), "declares attribute lists"},
+        {"attribute lists on every tag", attributeLists(20000, 200000), "declares attribute lists"},
+        // 10,000 references to a parameter entity of declarations; 200 of
+        // them referenced 100,000 times (404 KB).
+        {"parameter entities", hostile("edit-parameter-entities-43kb.xml"),
+         "The document declares parameter entities, which an edit does not use; the document was not read."},
+        {"parameter entities by the hundred thousand", parameterEntities(200, 100000),
+         "declares parameter entities"},
+        {"a parameter entity's reference", oneClipEdit("%p;\n", "c"), "declares parameter entities"},
+        {"a parameter entity in an entity's value", oneClipEdit("<!ENTITY a \"%p;\">\n", "&a;"),
+         "declares parameter entities"},
+        {"notations", notations(100000), "The document declares notations, which an edit does not use;"},
+        {"element types", oneClipEdit("<!ELEMENT xmeml ANY>\n", "c"), "declares element types"},
+        {"external entities", oneClipEdit("<!ENTITY a SYSTEM \"a.xml\">\n", "&a;"), "declares external entities"},
+        {"a processing instruction in the document type", oneClipEdit("<?x y?>\n", "c"),
+         "declares processing instructions in its document type"},
+        // The body's shape, each bound passed before Qt's reader keeps or
+        // compares more than it.
+        {"attributes by the twenty thousand", hostile("edit-attributes-20000-189kb.xml"),
+         "An element of the document carries more than 128 attributes; the document was not read."},
+        {"attributes by the hundred thousand", manyAttributes(100000), "carries more than 128 attributes"},
+        {"one attribute too many", manyAttributes(FinalCutPro7Utils::kMaxAttributes + 1),
+         "carries more than 128 attributes"},
+        {"attributes in an entity",
+         oneClipEdit("<!ENTITY a \"<b" + attributes(FinalCutPro7Utils::kMaxAttributes + 1, '\'') + "/>\">\n", "&a;"),
+         "carries more than 128 attributes"},
+        {"namespace declarations", namespaces(10000, 400000),
+         "The document has more than 64 namespace declarations in scope at once; the document was not read."},
+        // All on one element: too many attributes first.
+        {"namespace declarations on one element", namespaces(10000, 400000, 10000),
+         "carries more than 128 attributes"},
+        {"one namespace declaration too many", namespaces(FinalCutPro7Utils::kMaxNamespaceDeclarations + 1, 1),
+         "more than 64 namespace declarations in scope"},
+        {"nesting by the million", nested(1000000),
+         "The document's elements nest more than 1000 levels deep; the document was not read."},
+        {"one level too deep", nested(FinalCutPro7Utils::kMaxElementDepth), "nest more than 1000 levels deep"},
+        {"empty tracks by the million", emptyTracks(1000000),
+         "The edit holds more than 10000 tracks; the document was not read."},
+        {"one track too many", emptyTracks(FinalCutPro7Utils::kMaxTracks), "holds more than 10000 tracks"},
+        {"uuids by the million", manyUuids(1000000),
+         "The edit holds more than 200000 uuids; the document was not read."},
+        {"one uuid too many", manyUuids(FinalCutPro7Utils::kMaxUuids + 1), "holds more than 200000 uuids"},
+        // Qt's reader reads every element twice, in the check and the scan:
+        // those written are counted before it reads any, those an entity
+        // brings as it reads them (4,000,000 of them take it about a second).
+        {"one element too many", manyElements(FinalCutPro7Utils::kMaxElements + 1),
+         "The document holds more than 4000000 elements; the document was not read."},
+        {"elements from an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY e \"" + QByteArray("<a/>").repeated(12) +
+             "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
+             QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
+             "</clipitem></track></video></media></sequence></xmeml>\n",
+         "holds more than 4000000 elements", 2},
+        // Qt's reader's cost is per attribute and per prefixed name, twice.
+        {"one attribute too many in the document",
+         // Two on the edit and the clip, then 100 each and 99: one over.
+         "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
+         "<name>c</name>" +
+             ("<a" + attributes(100) + "/>").repeated(FinalCutPro7Utils::kMaxDocumentAttributes / 100 - 1) + "<a" +
+             attributes(99) + "/></clipitem></track></video></media></sequence></xmeml>\n",
+         "The document holds more than 1000000 attributes; the document was not read."},
+        // The declaration's name, then the elements: one over.
+        {"one prefixed name too many", namespaces(1, FinalCutPro7Utils::kMaxPrefixedNames),
+         "The document holds more than 1000000 prefixed names; the document was not read."},
+        {"uuids from an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY u \"<uuid>u</uuid><uuid>u</uuid>\">\n]>\n"
+         "<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
+             QByteArray("<x>&u;</x>").repeated(FinalCutPro7Utils::kMaxUuids / 2 + 1) +
+             "</clipitem></track></video></media></sequence></xmeml>\n",
+         "holds more than 200000 uuids"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -1147,9 +1330,9 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
             workspace.closeProject(false, false);
         writeRaw(row.text);
         // The import's reading of the file, in a child bounded to 64 MB
-        // more than the test holds and to one second, refuses it with the
+        // more than the test holds and to its seconds, refuses it with the
         // same message (the child keeps off the display the test shares).
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, row.seconds, [&] {
             QFile file(QString::fromStdString(media + "/edit.xml"));
             FinalCut7XML xml;
             if (!file.open(QIODevice::ReadOnly))
@@ -1197,7 +1380,6 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
         {"10,000 entities declared", manyEntities(10000), "clip"},
         {"a chain 1000 levels deep", entityChain(999), "x"},
         {"one entity throughout a long name", oneLongName(20000), QString(20000 * 47, 'a')},
-        {"a default id", defaultNames(2, 1), QString(2 * 47, 'a')},
         {"an entity named in ISO-8859-1",
          longNameIn("ISO-8859-1", QString::fromUtf8("\u00e9"))
              .toLatin1()
@@ -1208,6 +1390,35 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
                  true),
          QString(47, 'a')},
         {"20,000 clips", manyClips(20000, shot), "shot.png", 20000, 2},
+        // Encodings Qt's reader decodes itself: windows-1252 in any case,
+        // UTF-16 without a mark in this machine's order, UTF-7 and
+        // ISO-2022-JP as their decoders read them.
+        {"windows-1252", namedIn("windows-1252", "Caf# % 1", QStringConverter::Latin1).replace('#', '\xe9').replace('%', '\x80'),
+         QString::fromUtf8("Caf\u00e9 \u20ac 1")},
+        {"WINDOWS-1252", namedIn("WINDOWS-1252", QString::fromUtf8("\u00e9t\u00e9"), QStringConverter::Latin1),
+         QString::fromUtf8("\u00e9t\u00e9")},
+        {"UTF-16 without a mark", namedIn("UTF-16", QString::fromUtf8("\u00e9t\u00e9 \u20ac"), QStringConverter::Utf16LE),
+         QString::fromUtf8("\u00e9t\u00e9 \u20ac")},
+        {"US-ASCII", namedIn("US-ASCII", "plain", QStringConverter::Utf8), "plain"},
+        {"UTF-7", utf7References(2), QString(2 * 47, 'b')},
+        {"one element at every bound",
+         namespaces(FinalCutPro7Utils::kMaxNamespaceDeclarations, 1000)
+             .replace("<p0:b/>", "<p0:b" + attributes(FinalCutPro7Utils::kMaxAttributes) + "/>"),
+         "c"},
+        // The document type as editors write it, with its external
+        // identifier (not fetched), and a subset of entities and comments.
+        {"a document type as editors write it",
+         QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml SYSTEM \"http://example.com/xmeml.dtd\">\n") +
+             manyClips(1, "<clipitem><name>x</name></clipitem>").mid(22),
+         "x"},
+        {"entities with comments and markup",
+         oneClipEdit("<!-- names -->\n<!ENTITY a \"&#233;t&#233;\">\n<!ENTITY b '&a;]>'>\n"
+                     "<!ENTITY m \"&#60;b c='1'/>\">\n",
+                     "&b;&m;"),
+         QString::fromUtf8("\u00e9t\u00e9]>")},
+        {"as deep as the bound", nested(FinalCutPro7Utils::kMaxElementDepth - 7), "c"},
+        {"as many tracks as the bound", emptyTracks(FinalCutPro7Utils::kMaxTracks - 1), "c"},
+        {"as many uuids as the bound", manyUuids(FinalCutPro7Utils::kMaxUuids), "c"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

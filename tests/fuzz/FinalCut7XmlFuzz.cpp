@@ -4,8 +4,10 @@
 // Any document is checked as the imports check it. A document the check
 // accepts is then read as the check promises: Qt's reader, reading the same
 // bytes, gives no text token longer than the longest text value, no more
-// text in all than the document's bound, and no more entity declarations
-// than their bound; and the scan of it (other versions accepted, so the
+// text in all than the document's bound, no more entity declarations than
+// their bound and no other declaration, and no element deeper, with more
+// attributes or more namespace declarations in scope, nor more elements,
+// attributes in all, prefixed names, tracks or uuids, than their bounds; and the scan of it (other versions accepted, so the
 // whole scan runs) keeps no more clips than their bound (clip items an
 // entity brings in are counted by the scan) and a consistent model: every track's
 // clip uuid is a key of the clip map, and every clip is listed by exactly
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -32,11 +35,49 @@ void readWithinTheBounds(const QByteArray& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&buffer);
     qint64 text = 0;
+    qint64 depth = 0;
+    qint64 elements = 0;
+    qint64 attributes = 0;
+    qint64 prefixed = 0;
+    qint64 namespaces = 0;
+    qint64 tracks = 0;
+    qint64 uuids = 0;
+    std::vector<qsizetype> declared;
     while (!reader.atEnd() && !reader.hasError()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::DTD &&
-            reader.entityDeclarations().size() > FinalCutPro7Utils::kMaxEntityDeclarations)
-            std::abort();
+        if (token == QXmlStreamReader::DTD) {
+            // Internal entities and nothing else.
+            if (reader.entityDeclarations().size() > FinalCutPro7Utils::kMaxEntityDeclarations ||
+                !reader.notationDeclarations().isEmpty())
+                std::abort();
+            for (const QXmlStreamEntityDeclaration& entity : reader.entityDeclarations())
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+                    std::abort();
+        }
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            namespaces -= declared.back();
+            declared.pop_back();
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            declared.push_back(reader.namespaceDeclarations().size());
+            namespaces += declared.back();
+            tracks += reader.name() == u"track";
+            uuids += reader.name() == u"uuid";
+            attributes += reader.attributes().size() + reader.namespaceDeclarations().size();
+            prefixed += !reader.prefix().isEmpty();
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                prefixed += !attribute.prefix().isEmpty();
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+                prefixed += !declaration.prefix().isEmpty();
+            if (attributes > FinalCutPro7Utils::kMaxDocumentAttributes || prefixed > FinalCutPro7Utils::kMaxPrefixedNames)
+                std::abort();
+            if (++depth > FinalCutPro7Utils::kMaxElementDepth || ++elements > FinalCutPro7Utils::kMaxElements ||
+                reader.attributes().size() > FinalCutPro7Utils::kMaxAttributes ||
+                namespaces > FinalCutPro7Utils::kMaxNamespaceDeclarations || tracks > FinalCutPro7Utils::kMaxTracks ||
+                uuids > FinalCutPro7Utils::kMaxUuids)
+                std::abort();
+        }
         if (token == QXmlStreamReader::Characters) {
             if (reader.text().size() > FinalCutPro7Utils::kMaxTextValueChars)
                 std::abort();
