@@ -544,6 +544,11 @@ private:
     QWelcomeWidget* m_welcomeWidget = nullptr;
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
+    // The shown canvas or stage mode hid its views for want of a current
+    // panel; the first panel shown in that mode brings them back.
+    bool m_viewsHiddenForWantOfPanel = false;
+    // Whether the widgets shown are those of the mode and the current panel.
+    bool viewportShown() const;
     // The quick-start hints open by themselves once, at the first layout
     // that shows a canvas or stage with its docks.
     bool m_quickStartHintsPending = true;
