@@ -160,6 +160,8 @@ void QWorkspaceWidget::showViewportMode() {
                 m_gl->setDrawOverlaysDirty(true);
             }
         }
+        // The canvas views show the panels left in the Stage view as left.
+        settlePendingStageLayers();
         if (stageView)
             stageView->hideAll();
         if (m_gl)
@@ -489,6 +491,7 @@ void QWorkspaceWidget::cancelTool() {
 bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {
     if (!m_gl || !onGuiThread())
         return false;
+    settlePanelStageLayer(panel);
     return m_gl->generatePanelPreview(panel, flag);
 }
 
