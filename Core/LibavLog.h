@@ -6,8 +6,11 @@
 namespace LibavLog {
 
 // Each message libav lets through its own level (av_log_get_level) goes to
-// writeLogMessage, with the prefix naming the component it comes from;
-// false gives libav back its own writer to standard error.
+// writeLogMessage, with the prefix naming the component it comes from.
+// libav builds some lines in several calls: a thread's pieces are held until
+// the line ends and written as one line, or at the 64 KiB cut, the thread's
+// end or the routing's end, whichever comes first. false gives libav back
+// its own writer to standard error, after writing every thread's held piece.
 void route(bool toLog);
 
 } // namespace LibavLog

@@ -3,7 +3,8 @@
 // log go to it as whole lines: Qt's own (a message handler), the decoding
 // libraries' (libav) and the model importer's (assimp). Each message is one
 // record of the log's writer, so none lands inside a record of ours, however
-// long, and none is held back where a crash could lose it.
+// long, and none is held back where a crash could lose it but the unended
+// line libav is building in pieces.
 //
 // Make one at start-up, before any thread that could write runs; the
 // program's lives until the process ends. Ending one gives each writer back

@@ -288,6 +288,8 @@ bool ProjectPanelManager::unloadPanel(const std::string& uuid)
     std::shared_ptr<Panel> panel = m_project->panel(uuid);
     if (!panel)
         return false;
+    if (m_workspace)
+        m_workspace->settlePanelStageLayer(panel);
     panel->closeCanvas();
     panel->closeStage();
     return recordPanelClosed(panel);
@@ -664,6 +666,9 @@ bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validat
 
 void ProjectPanelManager::prepareSave(std::shared_ptr<Panel>& panel, bool record)
 {
+    // The file gets the stage layer the panel was left with.
+    if (m_workspace)
+        m_workspace->settlePanelStageLayer(panel);
     if (panel->currentFilePath().empty()) {
         panel->setCurrentFilePath(panelFilePathForName(panel->name()));
         logStream() << "Generate new filename: " << panel->currentFilePath() << "\n";
@@ -778,6 +783,8 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
 
         // Unsaved edits go into the waste bin with the panel: it is written
         // first, and stays in the project when that fails.
+        if (m_workspace)
+            m_workspace->settlePanelStageLayer(panel);
         if (panel->changedSinceSave() && (panelLoaded(*panel) || panel->currentFilePath().empty())) {
             std::string saveErrors;
             if (!savePanel(panel, false, false, saveErrors)) {

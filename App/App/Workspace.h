@@ -44,6 +44,10 @@ public:
     // nothing, before the views exist or off the main thread.
     virtual bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) = 0;
     virtual void generatePanelStageLayer(std::shared_ptr<Panel>& panel) = 0;
+    // Draws a stage layer of the panel that is still waiting to be drawn,
+    // before anything reads the panel's canvas (a save, its removal or
+    // unloading); nothing when none waits.
+    virtual void settlePanelStageLayer(const std::shared_ptr<Panel>& panel) { (void)panel; }
 
     virtual int showMsgBox(WorkspaceMsgBoxType type, const std::string& title,
                            const std::string& text) = 0;

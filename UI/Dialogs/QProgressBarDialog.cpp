@@ -37,6 +37,10 @@ QProgressBarDialog::QProgressBarDialog(QWidget* parent, QProgressBarThread* job,
     connect(m_job, &QProgressBarThread::updateProgressMin, this, &QProgressBarDialog::setProgressMin);
     connect(m_job, &QProgressBarThread::updateLabel, this, &QProgressBarDialog::setLabel);
     connect(m_job, &QThread::finished, this, &QDialog::accept);
+    // A job may read any panel's canvas on its own thread: the stage
+    // layers still waiting are drawn here first.
+    if (QWorkspaceWidget* workspace = currentWorkspace())
+        workspace->settlePendingStageLayers();
     threadSanitizerRelease(m_job);
     m_job->start(QThread::InheritPriority);
 }

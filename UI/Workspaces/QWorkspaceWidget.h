@@ -199,6 +199,14 @@ public:
     // panel's stage changed since its stage layer was drawn: the layer must
     // be drawn again before the panel is left, saved or copied.
     bool stageLayerStale(const std::shared_ptr<Panel>& panel) const;
+    // The stage layer of a panel left in the Stage view is drawn after the
+    // step that left it, in a later turn of the event loop, so that the step
+    // shows the new panel at once. Whatever reads such a panel's canvas
+    // first (a save, an export's or another job's start, its preview, a
+    // canvas view, its removal or unloading) draws it here before reading.
+    void settlePanelStageLayer(const std::shared_ptr<Panel>& panel) override;
+    // Every stage layer still waiting, in the order the panels were left.
+    void settlePendingStageLayers();
     // Tool switches: the running tool is completed first, the views and
     // palettes hear of the change.
     void setCurrentCanvasTool(CanvasToolMode tool);
@@ -526,6 +534,13 @@ private:
     std::deque<std::shared_ptr<Panel>> m_onionskinLoadingQueue;
     QTimer* m_delayedFullViewTimer = nullptr;
     std::shared_ptr<Panel> m_panelBeforeCurrent;
+    // Panels left in the Stage view whose stage layer waits to be drawn;
+    // pinned in the manager meanwhile, so that no trim unloads them first.
+    std::vector<std::shared_ptr<Panel>> m_pendingStageLayers;
+    bool m_pendingStageLayersQueued = false;
+    void queueStageLayer(const std::shared_ptr<Panel>& panel);
+    void drawPendingStageLayer(std::shared_ptr<Panel> panel);
+    void dropPendingStageLayers();
     // View mode glue (QWorkspaceWidgetViewMode.cpp). The mode whose widgets
     // are shown: the project roads may store m_viewportMode directly, and
     // the next layout then shows what it names.
@@ -544,6 +559,11 @@ private:
     QWelcomeWidget* m_welcomeWidget = nullptr;
     QWorkspaceToolbarWidget* m_toolbarWidget = nullptr;
     int m_shownViewportMode = -1;
+    // The shown canvas or stage mode hid its views for want of a current
+    // panel; the first panel shown in that mode brings them back.
+    bool m_viewsHiddenForWantOfPanel = false;
+    // Whether the widgets shown are those of the mode and the current panel.
+    bool viewportShown() const;
     // The quick-start hints open by themselves once, at the first layout
     // that shows a canvas or stage with its docks.
     bool m_quickStartHintsPending = true;

@@ -864,16 +864,18 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
         if (hideWindowIfNone && workspaceWindow())
             workspaceWindow()->hide();
         m_viewportMode = ViewportModeNone;
+        dropPendingStageLayers();
     } else {
         completeTool(true);
         logStream() << "QWorkspaceWidget::setPanel " << refreshLeftStage << " " << (m_viewportMode == ViewportModeStage)
                     << " " << previous.get() << " " << (previous != m_panel) << "\n";
-        // The panel left behind keeps the stage picture it was left with.
-        if (refreshLeftStage && previous && previous != m_panel && stageLayerStale(previous)) {
-            std::string remarks;
-            manager->loadPanel(previous->uuid(), true, false, remarks);
-            generatePanelStageLayer(previous);
-        }
+        // The panel left behind keeps the stage picture it was left with,
+        // drawn once this step has shown the new panel.
+        if (refreshLeftStage && previous && previous != m_panel && stageLayerStale(previous))
+            queueStageLayer(previous);
+        // The panel shown now is read as it was left.
+        if (m_panel)
+            settlePanelStageLayer(m_panel);
         if (m_viewportMode == ViewportModeNone)
             m_viewportMode = ViewportModeCanvas;
         if (m_panel) {
@@ -903,6 +905,8 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
             bool ok = true;
             const std::shared_ptr<Panel> asked = m_panel;
             if (m_viewportMode == ViewportModeCanvas) {
+                // The canvas views may show any panel of a grid.
+                settlePendingStageLayers();
                 m_canvasLoadingQueue.clear();
                 m_onionskinLoadingQueue.clear();
                 QCanvasGLWidget* view = activeCanvasGLWidget(m_gl.get());
@@ -966,6 +970,87 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
         g_customApplication->updateUI_panelChanged();
         updateViewportUI();
     }
+    if (!m_pendingStageLayers.empty() && !m_pendingStageLayersQueued) {
+        m_pendingStageLayersQueued = true;
+        // Queued behind the events processed above, the new panel's frame
+        // among them.
+        QTimer::singleShot(0, this, [this] {
+            m_pendingStageLayersQueued = false;
+            settlePendingStageLayers();
+        });
+    }
+}
+
+void QWorkspaceWidget::queueStageLayer(const std::shared_ptr<Panel>& panel)
+{
+    if (std::find(m_pendingStageLayers.begin(), m_pendingStageLayers.end(), panel) != m_pendingStageLayers.end())
+        return;
+    m_pendingStageLayers.push_back(panel);
+    // Changed already, as the drawing will leave it: the save roads that
+    // pass unchanged panels by then reach the save, which draws it first.
+    panel->setChangedSinceSave(true);
+    if (ProjectPanelManager* manager = panelManager())
+        manager->pinPanel(panel->uuid());
+}
+
+void QWorkspaceWidget::settlePanelStageLayer(const std::shared_ptr<Panel>& panel)
+{
+    // Drawn on the interface thread only, where the GL work is; the jobs
+    // that read canvases elsewhere find every layer drawn when they start.
+    if (!panel || !onGuiThread())
+        return;
+    const auto pending = std::find(m_pendingStageLayers.begin(), m_pendingStageLayers.end(), panel);
+    if (pending == m_pendingStageLayers.end())
+        return;
+    std::shared_ptr<Panel> left = *pending;
+    m_pendingStageLayers.erase(pending);
+    drawPendingStageLayer(left);
+}
+
+void QWorkspaceWidget::settlePendingStageLayers()
+{
+    if (!onGuiThread())
+        return;
+    while (!m_pendingStageLayers.empty()) {
+        std::shared_ptr<Panel> left = m_pendingStageLayers.front();
+        m_pendingStageLayers.erase(m_pendingStageLayers.begin());
+        drawPendingStageLayer(left);
+    }
+}
+
+void QWorkspaceWidget::drawPendingStageLayer(std::shared_ptr<Panel> panel)
+{
+    // Out of the list before drawing: the drawing makes the panel's
+    // preview, which settles the panel again.
+    ProjectPanelManager* manager = panelManager();
+    Project* project = openProjectOf();
+    if (manager)
+        manager->unpinPanel(panel->uuid());
+    // A panel removed or a project closed meanwhile has nothing to draw.
+    if (!manager || !project || project->panelIdx(panel->uuid()) < 0 || !m_gl || !panel->stagePreviewChanged() ||
+        !panel->stageLoaded())
+        return;
+    std::string remarks;
+    manager->loadPanel(panel->uuid(), true, false, remarks);
+    Canvas* canvas = panel->canvas(false);
+    Stage* stage = panel->stage(false);
+    if (!canvas || !canvas->getStageLayer() || !stage)
+        return;
+    logStream() << "QWorkspaceWidget::drawPendingStageLayer " << panel->name() << "\n";
+    // The stage was shown in the Stage view and its scene is there; one
+    // that was read again since has its scene built first.
+    if (!stage->scene())
+        updateStageElements(panel, false);
+    m_gl->generateStageLayer(panel, canvas->getStageLayer());
+}
+
+void QWorkspaceWidget::dropPendingStageLayers()
+{
+    ProjectPanelManager* manager = panelManager();
+    for (const auto& panel : m_pendingStageLayers)
+        if (manager)
+            manager->unpinPanel(panel->uuid());
+    m_pendingStageLayers.clear();
 }
 
 bool QWorkspaceWidget::loadPanelCanvas(std::shared_ptr<Panel>& panel, std::shared_ptr<Panel>& previous,

@@ -66,8 +66,13 @@ void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
     ensureViewModeWidgets();
     if ((mode == ViewportModeCanvas || mode == ViewportModeStage) && !m_gl)
         buildGLWidgets(centralWidget());
-    if (mode == m_viewportMode && mode == m_shownViewportMode)
+    if (mode == m_viewportMode && mode == m_shownViewportMode) {
+        // Not a switch, but the views hidden for want of a panel show now
+        // that there is one.
+        if (!viewportShown())
+            showViewportMode();
         return;
+    }
     // A real switch brings hidden docks back.
     if (QApplicationPreferences* preferences = interfacePreferences(); preferences && !preferences->paletteDocksVisible())
         preferences->setPaletteDocksVisible(true);
@@ -76,12 +81,17 @@ void QWorkspaceWidget::setViewportMode(ViewportMode mode) {
     showViewportMode();
 }
 
+bool QWorkspaceWidget::viewportShown() const {
+    return m_shownViewportMode == m_viewportMode && !(m_viewsHiddenForWantOfPanel && m_panel);
+}
+
 void QWorkspaceWidget::showViewportMode() {
     ensureViewModeWidgets();
     if ((m_viewportMode == ViewportModeCanvas || m_viewportMode == ViewportModeStage) && !m_gl)
         buildGLWidgets(centralWidget());
     const int previousShownMode = m_shownViewportMode;
     m_shownViewportMode = m_viewportMode;
+    m_viewsHiddenForWantOfPanel = m_viewportMode != ViewportModeNone && !m_panel;
     if (QWorkspaceMenuBar* menuBar = workspaceMenuBar())
         menuBar->setViewportMode(m_viewportMode);
     QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
@@ -150,6 +160,8 @@ void QWorkspaceWidget::showViewportMode() {
                 m_gl->setDrawOverlaysDirty(true);
             }
         }
+        // The canvas views show the panels left in the Stage view as left.
+        settlePendingStageLayers();
         if (stageView)
             stageView->hideAll();
         if (m_gl)
@@ -232,7 +244,7 @@ void QWorkspaceWidget::updateViewportUI() {
     if (!onGuiThread())
         return;
     ensureViewModeWidgets();
-    if (m_shownViewportMode != m_viewportMode)
+    if (!viewportShown())
         showViewportMode();
     // The title carries the unsaved marks, which saves and edits change
     // without a mode switch.
@@ -479,6 +491,7 @@ void QWorkspaceWidget::cancelTool() {
 bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {
     if (!m_gl || !onGuiThread())
         return false;
+    settlePanelStageLayer(panel);
     return m_gl->generatePanelPreview(panel, flag);
 }
 

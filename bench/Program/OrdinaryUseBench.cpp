@@ -58,12 +58,18 @@
 // dolly; marquees from a point away from the manipulator; one to three
 // wheel steps over the view; and panel steps by the Playback menu's keys
 // (Ctrl+Right, Ctrl+Left, Ctrl+Shift+Right, Ctrl+Shift+Left; a step that
-// would stay on the panel becomes one that leaves it). Each action waits
+// would stay on the panel becomes one that leaves it); now and then New
+// Panel (Ctrl+N), always followed by Project > Remove Panels of the panel it
+// made. Each action waits
 // for its effect (its command or log line, the panel in the window's
 // title) and is printed with the current panel, the longest event-loop
 // turn the interface watchdog reported during it ("longest_turn_ms", 0
-// under its 250 ms threshold) and the resident set. Figures: how many of
-// each kind were done ("done_<kind>"), "turn_ms_longest", and the pings
+// under its 250 ms threshold) and the resident set; a panel change also
+// with its time from the input to the title's change ("change_ms") and, for
+// Remove Panels, how many panel files it wrote ("saves"). Figures: how many
+// of each kind were done ("done_<kind>"), "turn_ms_longest", for each kind
+// of panel change its longest time and turn ("<kind>_ms_longest",
+// "<kind>_turn_ms_longest"), and the pings
 // below. QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
 // their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
 // screen and the log where the use ends.
@@ -1071,12 +1077,26 @@ std::optional<QPoint> arrowsMeet(const ScreenPixels& grab, const QRect& area, co
 
 // What the Stage session does next; panel steps go by the Playback menu's
 // keys.
-enum class StageAction { ObjectDrag, Orbit, Track, Dolly, Marquee, Wheel, NextPanel, PreviousPanel, LastPanel, FirstPanel };
-const char* const kStageActionNames[] = {"object_drag", "orbit",          "track",      "dolly",      "marquee",
-                                         "wheel",       "next_panel",     "previous_panel", "last_panel", "first_panel"};
-const char* const kStageActionLabels[] = {"an object drag",  "a camera orbit", "a camera track",  "a camera dolly",
-                                          "a marquee",       "wheel steps",    "Next Panel",      "Previous Panel",
-                                          "Last Panel",      "First Panel"};
+enum class StageAction {
+    ObjectDrag,
+    Orbit,
+    Track,
+    Dolly,
+    Marquee,
+    Wheel,
+    NextPanel,
+    PreviousPanel,
+    LastPanel,
+    FirstPanel,
+    NewPanel,
+    RemovePanels
+};
+const char* const kStageActionNames[] = {"object_drag",    "orbit",      "track",       "dolly",
+                                         "marquee",        "wheel",      "next_panel",  "previous_panel",
+                                         "last_panel",     "first_panel", "new_panel",  "remove_panels"};
+const char* const kStageActionLabels[] = {"an object drag", "a camera orbit", "a camera track", "a camera dolly",
+                                          "a marquee",      "wheel steps",    "Next Panel",     "Previous Panel",
+                                          "Last Panel",     "First Panel",    "New Panel",      "Remove Panels"};
 
 // Drives the Stage 3D Layout: its one stage view, the Stage Objects list
 // beside it and the panels by the keyboard, each gesture as real X input.
@@ -1165,9 +1185,17 @@ public:
         case StageAction::Dolly: return cameraGesture({"alt", "shift"}, "3");
         case StageAction::Marquee: return marquee();
         case StageAction::Wheel: return wheel();
+        case StageAction::NewPanel: return newPanel();
+        case StageAction::RemovePanels: return removePanel();
         default: return step(action);
         }
     }
+
+    // How long the last panel step, New Panel or Remove Panels took, from
+    // the input to the title naming the panel it leads to; and how many
+    // panels Remove Panels saved.
+    double lastPanelChangeMs() const { return m_lastPanelChangeMs; }
+    int lastSaves() const { return m_lastSaves; }
 
     // The panel in the window's title ("P3", or "P3*" once changed, gives
     // 3); 0 when none.
@@ -1180,6 +1208,12 @@ public:
     // Where the next panel step can go from the current panel: a step that
     // would not change the panel becomes one that does.
     StageAction possible(StageAction action, int panels) const {
+        // The panel New Panel made is removed next, so that the steps keep
+        // to the four panels.
+        if (m_added)
+            return StageAction::RemovePanels;
+        if (action == StageAction::RemovePanels)
+            return StageAction::NewPanel;
         const bool first = m_panel == 1, last = m_panel == panels;
         if ((action == StageAction::PreviousPanel || action == StageAction::FirstPanel) && first)
             return action == StageAction::PreviousPanel ? StageAction::NextPanel : StageAction::LastPanel;
@@ -1410,12 +1444,56 @@ private:
         const int targets[] = {m_panel + 1, m_panel - 1, panels, 1};
         const int index = int(action) - int(StageAction::NextPanel);
         const int target = targets[index];
+        QElapsedTimer clock;
+        clock.start();
         m_quarvel.pressKey(m_session.window, keys[index]);
         if (!m_quarvel.pollUntil([&] { return titlePanel() == target; }, kTimeoutMs))
             return fail(std::string("Playback > ") + kStageActionLabels[int(action)] + " to P" + std::to_string(target));
+        m_lastPanelChangeMs = double(clock.elapsed());
         m_panel = target;
         return true;
     }
+
+    // Project > New Panel by its key: done once the title names a panel
+    // other than the four.
+    bool newPanel() {
+        QElapsedTimer clock;
+        clock.start();
+        m_quarvel.pressKey(m_session.window, "ctrl+n");
+        if (!m_quarvel.pollUntil([&] { return titlePanel() == 0 && titleNamesAPanel(); }, kTimeoutMs))
+            return fail("Project > New Panel");
+        m_lastPanelChangeMs = double(clock.elapsed());
+        m_added = true;
+        return true;
+    }
+
+    // Project > Remove Panels on the panel New Panel made (the waste bin's
+    // notice answered the first time): done once the title names the panel
+    // before it again.
+    bool removePanel() {
+        const QString saved = "Move File: ";
+        const int savesBefore = m_driver.occurrences(saved);
+        if (!chooseMenu({"Project", "Remove Panels"}))
+            return fail("the menu Project > Remove Panels");
+        QElapsedTimer clock;
+        clock.start();
+        const bool back = m_quarvel.pollUntil(
+            [&] {
+                const QStringList notice = m_quarvel.visibleWindows("Quarvel: Remove Panels.");
+                if (!notice.isEmpty())
+                    m_quarvel.pressKey(notice.first(), "Return");
+                return titlePanel() == m_panel;
+            },
+            kTimeoutMs);
+        if (!back)
+            return fail("Project > Remove Panels back to P" + std::to_string(m_panel));
+        m_lastPanelChangeMs = double(clock.elapsed());
+        m_lastSaves = m_driver.occurrences(saved) - savesBefore;
+        m_added = false;
+        return true;
+    }
+
+    bool titleNamesAPanel() const { return m_quarvel.windowName(m_session.window).contains(" | "); }
 
     // A menu path by the mouse: the bar's entry (the highest of that name),
     // then each item, below the bar or right of the item that opened it.
@@ -1464,6 +1542,9 @@ private:
     QRect m_view;
     int m_panel = 0;
     int m_fits = 0;
+    bool m_added = false;
+    double m_lastPanelChangeMs = 0.0;
+    int m_lastSaves = 0;
     std::string m_failure;
 };
 
@@ -1506,7 +1587,7 @@ void BM_StageUse(benchmark::State& state) {
             {StageAction::ObjectDrag, 28}, {StageAction::Orbit, 10},      {StageAction::Track, 6},
             {StageAction::Dolly, 6},       {StageAction::Marquee, 12},    {StageAction::Wheel, 14},
             {StageAction::NextPanel, 9},   {StageAction::PreviousPanel, 7}, {StageAction::LastPanel, 4},
-            {StageAction::FirstPanel, 4}};
+            {StageAction::FirstPanel, 4},  {StageAction::NewPanel, 4}};
         std::vector<double> chances;
         for (const auto& [action, weight] : weights)
             chances.push_back(weight);
@@ -1514,6 +1595,9 @@ void BM_StageUse(benchmark::State& state) {
         StallLog stallLog(stalls);
         stallLog.longestSinceLastLook();
         std::map<StageAction, int> done;
+        // Per kind of panel change: the longest time to the title's change
+        // and the longest event-loop turn during one.
+        std::map<StageAction, double> longestChangeMs, longestChangeTurn;
         double longestTurn = 0.0;
         QElapsedTimer clock;
         clock.start();
@@ -1526,12 +1610,26 @@ void BM_StageUse(benchmark::State& state) {
             ++n;
             const double turn = stallLog.longestSinceLastLook();
             longestTurn = std::max(longestTurn, turn);
-            std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(action)],
-                        stage.panel(), turn, rssMiB(quarvel.pid()));
+            const bool panelChange = int(action) >= int(StageAction::NextPanel);
+            if (panelChange) {
+                longestChangeMs[action] = std::max(longestChangeMs[action], stage.lastPanelChangeMs());
+                longestChangeTurn[action] = std::max(longestChangeTurn[action], turn);
+                std::printf("action %d %s P%d longest_turn_ms %.0f change_ms %.0f saves %d rss_MiB %.1f\n", n,
+                            kStageActionNames[int(action)], stage.panel(), turn, stage.lastPanelChangeMs(),
+                            action == StageAction::RemovePanels ? stage.lastSaves() : 0, rssMiB(quarvel.pid()));
+            } else {
+                std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(action)],
+                            stage.panel(), turn, rssMiB(quarvel.pid()));
+            }
             std::fflush(stdout);
         }
         for (const auto& [action, times] : done)
             state.counters[std::string("done_") + kStageActionNames[int(action)]] = times;
+        for (const auto& [action, ms] : longestChangeMs) {
+            state.counters[std::string(kStageActionNames[int(action)]) + "_ms_longest"] = ms;
+            state.counters[std::string(kStageActionNames[int(action)]) + "_turn_ms_longest"] =
+                longestChangeTurn[action];
+        }
         state.counters["actions"] = n;
         state.counters["fits_before_a_drag"] = stage.fits();
         state.counters["turn_ms_longest"] = longestTurn;

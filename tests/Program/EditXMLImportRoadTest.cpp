@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace EditXMLImportRoadTestCases {
@@ -339,6 +340,73 @@ TEST(EditXMLImportRoadTest, ACancelledNewProjectStaysOpenAndASaveWritesItWhereAs
     EXPECT_TRUE(saved.read(8).startsWith("ZQZ"));
     EXPECT_GT(saved.size(), 1024);
     EXPECT_TRUE(QFileInfo(documents + "/Kept/Panels").isDir());
+}
+
+// New Panel on the project a cancelled panel-track import leaves shows the
+// canvas view with the canvas toolbar, and a stroke paints on it: the views
+// that were hidden while the project had no panel come back.
+TEST(EditXMLImportRoadTest, ANewPanelInTheCancelledNewProjectShowsItsCanvasAndDraws) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString media = quarvel.home() + "/Documents/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString edit = media + "/edit.xml";
+    writeEdit(edit, media);
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({});
+    ASSERT_FALSE(waitForWindow(quarvel, "Welcome").isEmpty()) << quarvel.standardError().toStdString();
+    EditXMLImportRoad road(quarvel, widgets);
+    ASSERT_TRUE(road.openImport("Edit XML Panel Track..."))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.chooseFile(edit)) << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("Select Track To Import:"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    ASSERT_TRUE(road.answer("New Project from 'Final Cut Pro 7' XML", "Cancel"))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+    const QString window = waitForWindow(quarvel, "Quarvel:  \"*\"");
+    ASSERT_FALSE(window.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString() << "\n"
+                                   << quarvel.standardError().toStdString();
+    // No panel yet: no canvas toolbar (its save button) to press.
+    const auto saveButton = named("push button", "Sv");
+    EXPECT_LT(findWidget(widgets.showing(quarvel.pid()), saveButton), 0)
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+
+    quarvel.pressKey(window, "ctrl+n");
+    ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.windowName(window).contains("EP010_SC010_SH010_PN010"); },
+                                  kTimeoutMs))
+        << quarvel.windowName(window).toStdString();
+    EXPECT_FALSE(waitForWidget(quarvel, widgets, saveButton).isEmpty())
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+
+    // The new panel's white canvas fills the middle of the window, where
+    // the empty area was grey.
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    const auto whitePixels = [&](int y) {
+        const QList<quint32> row = quarvel.screenRow(centre.x() - 150, y, 300);
+        return int(std::count(row.begin(), row.end(), 0xffffffu));
+    };
+    EXPECT_TRUE(quarvel.pollUntil([&] { return whitePixels(centre.y()) > 250; }, kTimeoutMs))
+        << "white pixels across the middle: " << whitePixels(centre.y());
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/edit-xml-new-panel.png"});
+
+    // A stroke across the middle is a brush stroke, and it shows.
+    QList<QPoint> stroke;
+    for (int x = -100; x <= 100; x += 6)
+        stroke << centre + QPoint(x, 0);
+    quarvel.drag(stroke);
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("Run Command: \"Paint Brush Stroke\""); }, kTimeoutMs))
+        << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return whitePixels(centre.y()) < 150; }, kTimeoutMs))
+        << "white pixels along the stroke: " << whitePixels(centre.y());
+    quarvel.kill();
 }
 
 } // namespace EditXMLImportRoadTestCases

@@ -154,6 +154,15 @@ TEST(ExportRoadTest, FileExportWritesImagesProjectXMLAndACopy) {
     for (const char* field : {"width=64", "height=36", "color_space=bt709", "color_primaries=bt709",
                               "color_transfer=bt709", "color_range=tv"})
         EXPECT_TRUE(probed.contains(field)) << field << "\n" << probed.toStdString();
+    // The movie writer's format description, which libav writes in pieces,
+    // is in the log as whole lines.
+    quarvel.pollUntil([&] { return quarvel.standardError().contains("\n  Stream #0:0"); }, kTimeoutMs);
+    const QStringList logLines = quarvel.standardError().split('\n');
+    const auto stream = std::find_if(logLines.begin(), logLines.end(),
+                                     [](const QString& line) { return line.startsWith("  Stream #0:0"); });
+    ASSERT_NE(stream, logLines.end()) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(stream->contains("Video: h264") && stream->contains("64x36") && stream->contains(" tbn"))
+        << stream->toStdString();
     // The 3D scene is USD text holding the panel with its camera.
     QFile scene(folder + "/Story_scene.usd");
     ASSERT_TRUE(scene.open(QIODevice::ReadOnly));

@@ -7,9 +7,17 @@
 
 #include "StageProgram.h"
 
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
+#include "Core/Panel.h"
+#include "Core/Project.h"
+
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace StageLayerProgramTestCases {
@@ -63,6 +71,29 @@ CanvasCount countCanvas(const QuarvelProcess& quarvel, const QRect& frame) {
             count.greyPixels += cubeGrey(rgb(row[x])) ? 1 : 0;
     }
     return count;
+}
+
+// The pixels the stage layer of the project's first panel covers in its
+// file; -1 when the file cannot be read.
+long stageLayerPixelsOnDisk(const std::string& file, std::string& errors) {
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    errors.clear();
+    if (!project.load(errors, nullptr) || project.panelCount() < 1)
+        return -1;
+    std::shared_ptr<Panel> panel = project.panel(size_t(0));
+    if (!panel || !panel->loadCanvas(errors) || !panel->canvas())
+        return -1;
+    const Canvas& canvas = *panel->canvas();
+    const std::shared_ptr<Layer> layer = canvas.getStageLayer();
+    if (!layer)
+        return -1;
+    long covered = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (const uint8_t* pixel = layer->getPixel(x, y); pixel && pixel[3] != 0)
+                ++covered;
+    return covered;
 }
 
 bool isButton(const AccessibleWidget& w, const QString& name) {
@@ -236,6 +267,87 @@ TEST_F(StageLayerProgramTest, TheWorkspaceBoxBringsTheCanvasWithTheStageAsItIs) 
     EXPECT_EQ(logCount("X cameraFocalLength "), 1) << log();
 
     quarvel.requestClose(window);
+}
+
+// The stage of P1 changed in the Stage view, then New Panel: the stage
+// layer of the panel left is drawn after the step, and a save that comes
+// first draws it before writing. With "auto save on panel change" the step
+// itself saves P1 before the drawing's turn; with Save All the save comes
+// after it. Either way P1's file holds the stage, drawn once.
+TEST(StageLayerStepProgramTest, ThePanelLeftInTheStageViewIsSavedWithItsStageLayer) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    for (const bool autoSaveOnPanelChange : {true, false}) {
+        SCOPED_TRACE(autoSaveOnPanelChange ? "auto save on panel change" : "Save All");
+        QuarvelProcess quarvel;
+        const std::string file = StageProgram::makeProject(quarvel.home() + "/Staged");
+        std::string errors;
+        ASSERT_EQ(stageLayerPixelsOnDisk(file, errors), 0) << errors;
+        if (autoSaveOnPanelChange) {
+            // A first run writes the settings file; the preference goes in.
+            QuarvelProcess first;
+            first.environment() = quarvel.environment();
+            first.start({});
+            const QString welcome = first.waitForWindow("Quarvel", kTimeoutMs);
+            ASSERT_FALSE(welcome.isEmpty()) << first.standardError().toStdString();
+            EXPECT_TRUE(first.requestClose(welcome));
+            ASSERT_TRUE(first.waitForExit(kTimeoutMs)) << first.standardError().toStdString();
+            QSettings settings(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                               QSettings::IniFormat);
+            ASSERT_TRUE(settings.contains("Preferences/Files/autoSaveOnPanelChange"));
+            settings.setValue("Preferences/Files/autoSaveOnPanelChange", true);
+        }
+        AccessibleWidgets widgets;
+        ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+        quarvel.start({QString::fromStdString(file)});
+        const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+        ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+        const auto log = [&] { return quarvel.standardError().toStdString(); };
+        const auto logCount = [&](const QString& line) { return int(quarvel.standardError().count(line)); };
+        const auto waitForLog = [&](const QString& line, int count) {
+            return quarvel.pollUntil([&] { return logCount(line) >= count; }, kTimeoutMs);
+        };
+        ASSERT_TRUE(waitForLog("QWorkspaceWidget::openProject DONE!", 1)) << log();
+
+        ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs))
+            << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
+        ASSERT_TRUE(waitForLog("QWorkspaceWidget::setViewportMode 2 1", 1)) << log();
+        ASSERT_TRUE(waitForLog("QStageGLWidget::initializeGL", 1)) << log();
+        // Stage > Duplicate Objects: a second cube beside the first.
+        quarvel.pressKey(window, "ctrl+shift+d");
+        ASSERT_TRUE(waitForLog("Run Command: \"Duplicate", 1)) << log();
+
+        const QString drawn = "generateStageLayer P1 Stage";
+        EXPECT_EQ(logCount(drawn), 0) << "the stage layer was drawn in the stage";
+        quarvel.pressKey(window, "ctrl+n");
+        ASSERT_TRUE(quarvel.pollUntil(
+            [&] {
+                const QString title = quarvel.windowName(window);
+                return title.contains(" | ") && !title.contains("\"P1");
+            },
+            kTimeoutMs))
+            << quarvel.windowName(window).toStdString();
+        if (autoSaveOnPanelChange) {
+            ASSERT_TRUE(waitForLog("Auto Save On Panel Change: P1", 1)) << log();
+        } else {
+            ASSERT_TRUE(waitForLog(drawn, 1)) << log();
+            quarvel.pressKey(window, "ctrl+s");
+        }
+        // P1's file gets the stage layer with both cubes, drawn once.
+        long covered = 0;
+        EXPECT_TRUE(quarvel.pollUntil(
+            [&] {
+                covered = stageLayerPixelsOnDisk(file, errors);
+                return covered > 100;
+            },
+            kTimeoutMs))
+            << "pixels of the stage layer in P1's file: " << covered << " " << errors << "\n"
+            << log();
+        EXPECT_EQ(logCount(drawn), 1) << log();
+        quarvel.kill();
+    }
 }
 
 } // namespace StageLayerProgramTestCases

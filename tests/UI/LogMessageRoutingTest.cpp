@@ -90,7 +90,7 @@ std::map<std::string, int> linesOf(const std::string& text) {
 // thread writes records far longer than a pipe takes at once (a stall
 // report) and another begins a line of the log, lets messages come in the
 // middle of it and ends it: every line arrives whole, each message a line
-// of its own.
+// of its own, and a libav line sent in pieces one line.
 TEST(LogMessageRoutingTest, QtAndLibraryMessagesDuringLongRecordsArriveAsWholeLines) {
     constexpr int kMessages = 150;
     constexpr int kReports = 20;
@@ -117,13 +117,19 @@ TEST(LogMessageRoutingTest, QtAndLibraryMessagesDuringLongRecordsArriveAsWholeLi
                 for (int i = 0; i < kMessages; ++i)
                     qWarning("qt writer %c message %d: %s", writer, i, filler.c_str());
             });
-        writers.emplace_back([&] {
-            for (int i = 0; i < kMessages; ++i) {
-                av_log(&component, AV_LOG_ERROR, "libav message %d: %s\n", i, filler.c_str());
-                // libav's own level leaves its debugging notes out.
-                av_log(&component, AV_LOG_DEBUG, "libav debugging note %d\n", i);
-            }
-        });
+        // Two threads build libav lines in three calls each, as libav
+        // writes a stream's description, at the same time.
+        for (const char writer : {'a', 'b'})
+            writers.emplace_back([&, writer] {
+                for (int i = 0; i < kMessages; ++i) {
+                    av_log(&component, AV_LOG_ERROR, "libav %c message %d", writer, i);
+                    // libav's own level leaves its debugging notes out,
+                    // even in the middle of a line.
+                    av_log(&component, AV_LOG_DEBUG, "libav debugging note %d\n", i);
+                    av_log(&component, AV_LOG_ERROR, ": %s", filler.c_str());
+                    av_log(&component, AV_LOG_ERROR, "\n");
+                }
+            });
         writers.emplace_back([&] {
             for (int i = 0; i < kMessages; ++i) {
                 Assimp::DefaultLogger::get()->warn("assimp message ", i, ": ", filler);
@@ -148,7 +154,8 @@ TEST(LogMessageRoutingTest, QtAndLibraryMessagesDuringLongRecordsArriveAsWholeLi
     for (int i = 0; i < kMessages; ++i) {
         for (const char writer : {'a', 'b'})
             ++expected[std::string("qt writer ") + writer + " message " + std::to_string(i) + ": " + filler];
-        ++expected["libav message " + std::to_string(i) + ": " + filler];
+        for (const char writer : {'a', 'b'})
+            ++expected[std::string("libav ") + writer + " message " + std::to_string(i) + ": " + filler];
         ++expected["assimp warning: assimp message " + std::to_string(i) + ": " + filler];
         ++expected["begun line " + std::to_string(i) + " of the log, ended"];
         ++expected["qt message " + std::to_string(i) + " inside a begun line"];
@@ -176,7 +183,7 @@ TEST(LogMessageRoutingTest, QtAndLibraryMessagesDuringLongRecordsArriveAsWholeLi
 }
 
 // A message the same as its thread's last is counted, not written again;
-// a message without its line end still ends its line; once the routing
+// a libav line not ended is written when the routing ends; once the routing
 // ends, nothing more comes.
 TEST(LogMessageRoutingTest, RepeatsAreCountedAndEndingTheRoutingStopsIt) {
     PipeLog pipeLog;
@@ -190,12 +197,50 @@ TEST(LogMessageRoutingTest, RepeatsAreCountedAndEndingTheRoutingStopsIt) {
     }
     Assimp::DefaultLogger::get()->error("after the routing");
     const std::string text = pipeLog.received();
-    const size_t libav = text.find("] no line end\n");
-    EXPECT_EQ(text.substr(0, text.find("[test-decoder @ 0x")),
-              "the same complaint\nthe same complaint came 49 more times\n")
+    const size_t libav = text.find("[test-decoder @ 0x");
+    EXPECT_EQ(text.substr(0, libav),
+              "the same complaint\nthe same complaint came 49 more times\nassimp error: a broken face\n")
         << text;
-    EXPECT_NE(libav, std::string::npos) << text;
-    EXPECT_EQ(text.substr(libav + 2), "no line end\nassimp error: a broken face\n") << text;
+    ASSERT_NE(libav, std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find("] ", libav) + 2), "no line end\n") << text;
+}
+
+// What a thread holds of a libav line is written at the thread's end and
+// at the 64 KiB cut; a call that ends several lines writes each; a thread's
+// pieces never join another thread's line.
+TEST(LogMessageRoutingTest, LibavPiecesAreWrittenAtTheThreadsEndAndTheCut) {
+    const std::string piece(1000, 'p');
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        Component component{&kComponentClass};
+        av_log(&component, AV_LOG_ERROR, "main begins, ");
+        std::thread([&] {
+            av_log(&component, AV_LOG_ERROR, "left unended by a thread");
+        }).join();
+        std::thread([&] {
+            for (int i = 0; i < 100; ++i)
+                av_log(&component, AV_LOG_ERROR, "%s", piece.c_str());
+            av_log(&component, AV_LOG_ERROR, "\n");
+        }).join();
+        av_log(&component, AV_LOG_ERROR, "main ends\nsecond\rthird\n");
+    }
+    // Each line as written, and without the component's prefix.
+    std::vector<std::string> written;
+    std::vector<std::string> lines;
+    std::istringstream in(pipeLog.received());
+    for (std::string line; std::getline(in, line);) {
+        written.push_back(line);
+        lines.push_back(line.rfind("[test-decoder @ 0x", 0) == 0 ? line.substr(line.find("] ") + 2) : line);
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "left unended by a thread");
+    // The cut counts the prefix in front of the line.
+    EXPECT_EQ(written[1].size(), 64u * 1024);
+    EXPECT_EQ(lines[1] + lines[2], std::string(100 * 1000, 'p'));
+    EXPECT_EQ(lines[3], "main begins, main ends");
+    EXPECT_EQ(lines[4], "second");
+    EXPECT_EQ(lines[5], "third");
 }
 
 } // namespace LogMessageRoutingTestCases
