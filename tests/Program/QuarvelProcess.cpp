@@ -611,6 +611,16 @@ bool QuarvelProcess::waitUntilGone(const QString& windowId, int timeoutMs)
         timeoutMs);
 }
 
+bool QuarvelProcess::waitUntilPopupsGone(const QStringList& before, int timeoutMs)
+{
+    return pollUntil(
+        [&] {
+            const QStringList now = popupWindows();
+            return std::all_of(now.begin(), now.end(), [&](const QString& w) { return before.contains(w); });
+        },
+        timeoutMs);
+}
+
 QString QuarvelProcess::windowAt(const QPoint& point) const
 {
     const Window shown = topLevelAt(point);
@@ -621,8 +631,16 @@ bool QuarvelProcess::clickInPopup(const QPoint& point, int timeoutMs)
 {
     if (!pollUntil([&] { return popupAt(point); }, timeoutMs))
         return false;
+    const QString popup = windowAt(point);
+    const QStringList before = popupWindows();
     click(point);
-    return true;
+    return pollUntil(
+        [&] {
+            const QStringList now = popupWindows();
+            return !now.contains(popup) ||
+                   std::any_of(now.begin(), now.end(), [&](const QString& w) { return !before.contains(w); });
+        },
+        timeoutMs);
 }
 
 QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const

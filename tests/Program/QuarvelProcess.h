@@ -108,6 +108,9 @@ public:
     // Waits until the window no longer shows; a key sent after a popup
     // closes goes to the window below only once the popup is gone.
     bool waitUntilGone(const QString& windowId, int timeoutMs);
+    // Waits until no popup shows but those among before: after a menu
+    // entry chosen from the keyboard, before the next input.
+    bool waitUntilPopupsGone(const QStringList& before, int timeoutMs);
     // The window's place and size on the screen; empty when it is gone.
     QRect windowGeometry(const QString& windowId) const;
     // Presses the left button at the first point, moves through the others
@@ -121,6 +124,12 @@ public:
     // lands on the window below and closes the popup. So this first waits
     // until the window at the point is a popup (an override-redirect
     // window). False, without a click, when none showed there in time.
+    // Then it waits until the click has shown its effect on the screen:
+    // the popup gone (an entry chosen) or another one shown (a submenu).
+    // The program runs an entry's action before it returns to its loop,
+    // and until then the X server still shows the popup and lets it hold
+    // the pointer and the keyboard, so the next click or key would go to
+    // it and be lost. False when neither came in time.
     bool clickInPopup(const QPoint& point, int timeoutMs);
     // The id of the top-level window the X server shows at the point (as
     // xdotool gives ids); empty when none. A window the program has hidden

@@ -71,7 +71,10 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
 
     // Window > View Mode > Stage, from the keyboard: View Mode follows
-    // Minimize and Zoom.
+    // Minimize and Zoom. The menu runs its entry before it is gone from
+    // the screen, and until then it takes the pointer: each input after a
+    // menu waits until it has gone.
+    const QStringList popups = quarvel.popupWindows();
     quarvel.pressKey(window, "alt+w");
     quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Down");
@@ -81,6 +84,7 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
         QProcess::execute("import", {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/stage-mode.png"});
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
 
     // A click into the view gives it the keyboard, as a user's first click
@@ -114,9 +118,11 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
     EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 2), 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
     EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 1), 1));
+    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
 
     // A view's camera chooser, then "Top Camera" in its list.
     const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
@@ -170,7 +176,9 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     };
     ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
-    // Window > View Mode > Stage from the keyboard, as above.
+    // Window > View Mode > Stage from the keyboard, as above, and the drag
+    // once the menu has gone.
+    const QStringList popups = quarvel.popupWindows();
     quarvel.pressKey(window, "alt+w");
     quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Down");
@@ -179,6 +187,7 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     quarvel.pressKey(window, "Return");
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(logged("QStageGLWidget::showEvent", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
     ASSERT_EQ(quarvel.standardError().count("QStageGLWidget::mousePressEvent"), 0);
 
