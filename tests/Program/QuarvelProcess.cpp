@@ -621,6 +621,35 @@ bool QuarvelProcess::waitUntilPopupsGone(const QStringList& before, int timeoutM
         timeoutMs);
 }
 
+QRect QuarvelProcess::innerWindowAt(const QPoint& point) const
+{
+    const QuietXConnection connection;
+    Display* display = connection.display();
+    if (!display)
+        return QRect();
+    const Window root = DefaultRootWindow(display);
+    Window parent = root;
+    QRect place;
+    for (int depth = 0; depth < 64; ++depth) {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, root, parent, point.x(), point.y(), &x, &y, &child) || !child)
+            break;
+        XWindowAttributes attributes = {};
+        if (!XGetWindowAttributes(display, child, &attributes) || attributes.map_state != IsViewable)
+            break;
+        int left = 0;
+        int top = 0;
+        Window ignored = 0;
+        XTranslateCoordinates(display, child, root, 0, 0, &left, &top, &ignored);
+        if (depth > 0)
+            place = QRect(left, top, attributes.width, attributes.height);
+        parent = child;
+    }
+    return place;
+}
+
 QString QuarvelProcess::windowAt(const QPoint& point) const
 {
     const Window shown = topLevelAt(point);

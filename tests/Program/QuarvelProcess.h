@@ -135,6 +135,11 @@ public:
     // xdotool gives ids); empty when none. A window the program has hidden
     // can still be there for a while after it left the accessibility tree.
     QString windowAt(const QPoint& point) const;
+    // The place on the screen of the innermost window the X server shows at
+    // the point inside a top-level one (a view the program made native,
+    // such as an OpenGL view), which is where a click there goes; empty
+    // when there is none.
+    QRect innerWindowAt(const QPoint& point) const;
     // The colours of one row of the screen from x to x + width - 1, as
     // 0xRRGGBB; empty when the screen cannot be read.
     QList<quint32> screenRow(int x, int y, int width) const;
