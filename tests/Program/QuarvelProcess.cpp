@@ -227,7 +227,8 @@ void QuarvelProcess::printEvidence()
     if (!stallPath.isEmpty() && stalls.open(QIODevice::ReadOnly))
         print(qPrintable("the interface watchdog's stall reports, " + stallPath), QString::fromUtf8(stalls.readAll()));
     else
-        fprintf(stderr, "---- no stall reports (%s) ----\n", qPrintable(stallPath.isEmpty() ? "none asked" : stallPath));
+        fprintf(stderr, "---- no stall reports (%s) ----\n",
+                qPrintable(stallPath.isEmpty() ? "none asked" : stallPath));
     fprintf(stderr, "==== end of the program's log ====\n");
     fflush(stderr);
 }
@@ -593,7 +594,8 @@ QString QuarvelProcess::waitForNewPopup(const QStringList& before, int timeoutMs
     pollUntil(
         [&] {
             const QStringList now = popupWindows();
-            const auto fresh = std::find_if(now.begin(), now.end(), [&](const QString& w) { return !before.contains(w); });
+            const auto fresh =
+                std::find_if(now.begin(), now.end(), [&](const QString& w) { return !before.contains(w); });
             popup = fresh == now.end() ? QString() : *fresh;
             return !popup.isEmpty();
         },

@@ -5,10 +5,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QFile>
 #include <QList>
 #include <QPoint>
 #include <QRect>
-#include <QFile>
 #include <QSet>
 #include <QString>
 #include <QStringDecoder>
@@ -73,9 +73,10 @@ public:
     QString windowName(const QString& id) const;
     // Polls every 50 ms until found returns true or the process ends or
     // the timeout passes; found is asked once more after the timeout, so a
-    // slow look of its own never loses what came. The introduction window, which every start shows
-    // until it is accepted for good, is dismissed whenever it is seen, so
-    // what found looks for is never the introduction.
+    // slow look of its own never loses what came. The introduction window,
+    // which every start shows until it is accepted for good, is dismissed
+    // whenever it is seen, so what found looks for is never the
+    // introduction.
     bool pollUntil(const std::function<bool()>& found, int timeoutMs);
     // Asks every visible introduction window not asked before to close, as
     // its title bar's close button would (it rejects, as Escape does), which

@@ -103,7 +103,8 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
-    ASSERT_TRUE(quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
         << "the stage view never got its place";
 
     // A click into the view gives it the keyboard, as a user's first click
@@ -208,7 +209,8 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     ASSERT_TRUE(logged("QStageGLWidget::showEvent", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
-    ASSERT_TRUE(quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
         << "the stage view never got its place";
     ASSERT_EQ(quarvel.standardError().count("QStageGLWidget::mousePressEvent"), 0);
 
