@@ -8,10 +8,10 @@
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,12 +101,13 @@ bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widge
 
 bool screenshot(const QString& name) {
     QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
-    // A folder of this test process's own: the same test run side by side
-    // in another one writes the same names, and its truncation would make
-    // this shot look empty.
+    // Without a folder asked for, one of this test process's own, removed
+    // when it ends: the same test run side by side in another process
+    // writes the same names, and its truncation would make this shot look
+    // empty.
     if (folder.isEmpty()) {
-        folder = QDir::tempPath() + "/quarvel-program-shots-" + QString::number(QCoreApplication::applicationPid());
-        QDir().mkpath(folder);
+        static const QTemporaryDir own;
+        folder = own.path();
     }
     const QString path = folder + "/" + name + ".png";
     QProcess import;
