@@ -83,13 +83,16 @@ TEST(CanvasMenuProgramTest, CanvasMenuKeysRunTheirCommandsAndEditCutCutsTheLayer
     quarvel.pressKey(window, "ctrl+x");
     EXPECT_TRUE(ran("Cut Layer")) << quarvel.standardError().toStdString();
 
-    // The menu opens on the canvas with its entries.
+    // The menu opens on the canvas with its entries; the save after it waits
+    // until it has gone, since until then it holds the keyboard.
+    const QStringList popups = quarvel.popupWindows();
     quarvel.pressKey(window, "alt+c");
-    if (!folder.isEmpty()) {
-        quarvel.pollUntil([&] { return quarvel.visibleWindows().size() > 1; }, 5000);
+    const QString menu = quarvel.waitForNewPopup(popups, kTimeoutMs);
+    ASSERT_FALSE(menu.isEmpty()) << "the Canvas menu never showed";
+    if (!folder.isEmpty())
         QProcess::execute("import", {"-window", "root", folder + "/canvas-menu.png"});
-    }
     quarvel.pressKey(window, "Escape");
+    ASSERT_TRUE(quarvel.waitUntilGone(menu, kTimeoutMs)) << "the Canvas menu stayed";
 
     // Saved, the window closes without a question; a close asked while the
     // save still runs is kept until the save is done.

@@ -1,6 +1,8 @@
 // The program tests' own main: one QCoreApplication for QProcess, a virtual
 // X display of the process's own, then the tests.
 
+#include "QuarvelProcess.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -115,6 +117,8 @@ int main(int argc, char** argv)
         qputenv("FONTCONFIG_FILE", QUARVEL_BINARY_DIR "/tests/fonts/fonts.conf");
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // A failing test prints the whole log of every program it started.
+    QuarvelProcess::setFailureCheck(&::testing::Test::HasFailure);
     OwnDisplay display;
     QString error;
     // Listing the tests needs no display.

@@ -118,20 +118,63 @@ void collectWindows(Display* display, Window parent, qint64 pid, const QString& 
         XFree(children);
 }
 
-// A tool that has not finished by then is stuck, not slow: even on a loaded
-// machine xdotool answers within seconds. Killing one sooner could cut a key
-// press or a typed word short, which would look like input the program lost.
+// A tool that has not finished by then is stuck, not slow: none of those run
+// here waits on the program (the focus is given and checked through Xlib),
+// and even on a loaded machine xdotool answers a key or a move within a
+// second. A stuck one is killed and said on standard error, since the input
+// it carried may be cut short, which would look like input the program lost.
+constexpr int kToolTimeoutMs = 20000;
+
 QString runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
     tool.start(program, arguments);
-    if (!tool.waitForFinished(60000)) {
+    if (!tool.waitForFinished(kToolTimeoutMs)) {
         tool.kill();
         tool.waitForFinished(1000);
+        fprintf(stderr, "%s %s did not finish within %d ms and was killed\n", qPrintable(program),
+                qPrintable(arguments.join(' ')), kToolTimeoutMs);
         return QString();
     }
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
+
+// The keyboard focus is the X server's to give: it has moved once the request
+// is through, or it will not (the window is unmapped or gone). Looking again
+// for a few seconds covers a program that moves it at that moment.
+constexpr int kFocusTimeoutMs = 3000;
+
+bool hasFocus(Display* display, Window window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may be on a window inside the one asked for.
+    while (focus != None && focus != PointerRoot) {
+        if (focus == window)
+            return true;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        focus = parent;
+    }
+    return false;
+}
+
+bool showing(Display* display, Window window)
+{
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool (*g_testFailed)() = nullptr;
 
 } // namespace
 
@@ -146,7 +189,48 @@ QuarvelProcess::QuarvelProcess() : m_env(QProcessEnvironment::systemEnvironment(
     // log line on standard error, which the tests read, is written in
     // pieces, and a report from another thread could land between them.
     if (!m_env.contains("QUARVEL_STALL_LOG"))
-        m_env.insert("QUARVEL_STALL_LOG", m_home.path() + "/stall-reports.log");
+        m_env.insert("QUARVEL_STALL_LOG", m_logs.path() + "/stall-reports.log");
+}
+
+QuarvelProcess::~QuarvelProcess() { printEvidence(); }
+
+void QuarvelProcess::setFailureCheck(bool (*failed)()) { g_testFailed = failed; }
+
+void QuarvelProcess::printEvidence()
+{
+    // Nothing to tell of a program never started.
+    if (!g_testFailed || !g_testFailed() || !m_stderrFile.isOpen())
+        return;
+    const bool killed = running();
+    if (killed) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // The files hold all the program wrote, to its last line before the kill.
+    readOutput();
+    const auto print = [](const char* title, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        fprintf(stderr, "---- %s (%lld bytes) ----\n", title, static_cast<long long>(bytes.size()));
+        fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            fputc('\n', stderr);
+    };
+    fprintf(stderr, "==== The test failed; the program (%s) %s ====\n", qPrintable(programPath()),
+            killed ? "was still running and was killed"
+                   : qPrintable(QString("had ended (exit status %1, code %2)")
+                                    .arg(int(m_process.exitStatus()))
+                                    .arg(m_process.exitCode())));
+    print("its standard output", m_stdout);
+    print("its standard error", m_stderr);
+    const QString stallPath = m_env.value("QUARVEL_STALL_LOG");
+    QFile stalls(stallPath);
+    if (!stallPath.isEmpty() && stalls.open(QIODevice::ReadOnly))
+        print(qPrintable("the interface watchdog's stall reports, " + stallPath), QString::fromUtf8(stalls.readAll()));
+    else
+        fprintf(stderr, "---- no stall reports (%s) ----\n",
+                qPrintable(stallPath.isEmpty() ? "none asked" : stallPath));
+    fprintf(stderr, "==== end of the program's log ====\n");
+    fflush(stderr);
 }
 
 QString QuarvelProcess::programPath() { return QStringLiteral(QUARVEL_BINARY_DIR "/bin/Quarvel"); }
@@ -171,8 +255,23 @@ bool QuarvelProcess::canRun(QString& reason)
 void QuarvelProcess::start(const QStringList& arguments)
 {
     m_process.setProcessEnvironment(m_env);
+    // Files, not pipes: the program never waits on a full pipe while the
+    // test runs a tool or polls something else, and nothing it wrote is
+    // lost if it is killed. A second start appends.
+    const QString out = m_logs.path() + "/stdout.log";
+    const QString err = m_logs.path() + "/stderr.log";
+    m_process.setStandardOutputFile(out, QIODevice::Append);
+    m_process.setStandardErrorFile(err, QIODevice::Append);
     m_process.start(programPath(), arguments);
     m_process.waitForStarted(10000);
+    if (!m_stdoutFile.isOpen()) {
+        m_stdoutFile.setFileName(out);
+        m_stdoutFile.open(QIODevice::ReadOnly);
+    }
+    if (!m_stderrFile.isOpen()) {
+        m_stderrFile.setFileName(err);
+        m_stderrFile.open(QIODevice::ReadOnly);
+    }
 }
 
 bool QuarvelProcess::waitForExit(int timeoutMs)
@@ -201,8 +300,11 @@ void QuarvelProcess::kill()
 
 void QuarvelProcess::readOutput()
 {
-    m_stdout += QString::fromUtf8(m_process.readAllStandardOutput());
-    m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+    // A read may end inside a character; the decoders keep its start.
+    if (m_stdoutFile.isOpen())
+        m_stdout += m_stdoutDecoder(m_stdoutFile.readAll());
+    if (m_stderrFile.isOpen())
+        m_stderr += m_stderrDecoder(m_stderrFile.readAll());
 }
 
 const QString& QuarvelProcess::standardOutput()
@@ -241,7 +343,8 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    for (;;) {
+        const bool last = clock.elapsed() >= timeoutMs;
         closeQuickStartHints();
         // Checked again after a match: the introduction may have come up
         // while found was looking.
@@ -251,10 +354,12 @@ bool QuarvelProcess::pollUntil(const std::function<bool()>& found, int timeoutMs
             reportEnd();
             return false;
         }
-        m_process.waitForReadyRead(50);
+        if (last)
+            return false;
+        // Also notices at once that the program ended.
+        m_process.waitForFinished(50);
         readOutput();
     }
-    return false;
 }
 
 void QuarvelProcess::reportEnd()
@@ -280,22 +385,52 @@ void QuarvelProcess::reportEnd()
 
 bool QuarvelProcess::dismissIntroduction()
 {
-    // Escape is pressed once in each introduction window; one still showing
-    // after that keeps the search from matching until it closes.
+    // Each introduction window is asked once; one still showing after that
+    // keeps the search from matching until it closes. A key would need the
+    // focus, which a window about to close may never take.
     const QStringList windows = visibleWindows("Welcome to 'Quarvel'");
     for (const QString& window : windows) {
         if (m_dismissed.contains(window))
             continue;
         m_dismissed.insert(window);
-        pressKey(window, "Escape");
+        requestClose(window);
         ++m_introductionsDismissed;
     }
     return !windows.isEmpty();
 }
 
+bool QuarvelProcess::focusWindow(const QString& windowId) const
+{
+    const Window window = Window(windowId.toULong());
+    {
+        const QuietXConnection connection;
+        Display* display = connection.display();
+        if (!display || !showing(display, window))
+            return false;
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            const QuietXConnection connection;
+            if (!connection.display())
+                return false;
+            if (hasFocus(connection.display(), window))
+                return true;
+        }
+        if (clock.elapsed() >= kFocusTimeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+}
+
 void QuarvelProcess::pressKey(const QString& windowId, const QString& key) const
 {
-    runTool("xdotool", {"windowfocus", "--sync", windowId});
+    if (!focusWindow(windowId))
+        fprintf(stderr, "window %s did not take the keyboard focus; %s goes where the focus is\n",
+                qPrintable(windowId), qPrintable(key));
     pressKey(key);
 }
 
@@ -325,7 +460,15 @@ void QuarvelProcess::closeQuickStartHints() const
     hints.removeIf([this](const QString& window) { return m_hintsClosed.contains(window); });
     if (hints.isEmpty())
         return;
-    const QString focused = runTool("xdotool", {"getwindowfocus"}).trimmed();
+    QString focused;
+    {
+        const QuietXConnection connection;
+        Window focus = None;
+        int revert = 0;
+        if (connection.display() && XGetInputFocus(connection.display(), &focus, &revert) && focus != None &&
+            focus != PointerRoot)
+            focused = QString::number(focus);
+    }
     for (const QString& window : hints) {
         m_hintsClosed.insert(window);
         requestClose(window);
@@ -338,13 +481,16 @@ void QuarvelProcess::closeQuickStartHints() const
     };
     while (open() && clock.elapsed() < 30000)
         QThread::msleep(20);
+    // The window that had the keyboard may have closed meanwhile.
     if (!focused.isEmpty() && !hints.contains(focused))
-        runTool("xdotool", {"windowfocus", "--sync", focused});
+        focusWindow(focused);
 }
 
 void QuarvelProcess::typeText(const QString& windowId, const QString& text) const
 {
-    runTool("xdotool", {"windowfocus", "--sync", windowId});
+    if (!focusWindow(windowId))
+        fprintf(stderr, "window %s did not take the keyboard focus; \"%s\" goes where the focus is\n",
+                qPrintable(windowId), qPrintable(text));
     typeText(text);
 }
 
@@ -416,6 +562,96 @@ bool popupAt(const QPoint& point)
 
 } // namespace
 
+QStringList QuarvelProcess::popupWindows() const
+{
+    QStringList found;
+    if (!running())
+        return found;
+    const QuietXConnection connection;
+    Display* display = connection.display();
+    if (!display)
+        return found;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return found;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes = {};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            attributes.override_redirect && windowProcess(display, children[i]) == pid())
+            found << QString::number(children[i]);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+QString QuarvelProcess::waitForNewPopup(const QStringList& before, int timeoutMs)
+{
+    QString popup;
+    pollUntil(
+        [&] {
+            const QStringList now = popupWindows();
+            const auto fresh =
+                std::find_if(now.begin(), now.end(), [&](const QString& w) { return !before.contains(w); });
+            popup = fresh == now.end() ? QString() : *fresh;
+            return !popup.isEmpty();
+        },
+        timeoutMs);
+    return popup;
+}
+
+bool QuarvelProcess::waitUntilGone(const QString& windowId, int timeoutMs)
+{
+    return pollUntil(
+        [&] {
+            const QuietXConnection connection;
+            return connection.display() && !showing(connection.display(), Window(windowId.toULong()));
+        },
+        timeoutMs);
+}
+
+bool QuarvelProcess::waitUntilPopupsGone(const QStringList& before, int timeoutMs)
+{
+    return pollUntil(
+        [&] {
+            const QStringList now = popupWindows();
+            return std::all_of(now.begin(), now.end(), [&](const QString& w) { return before.contains(w); });
+        },
+        timeoutMs);
+}
+
+QRect QuarvelProcess::innerWindowAt(const QPoint& point) const
+{
+    const QuietXConnection connection;
+    Display* display = connection.display();
+    if (!display)
+        return QRect();
+    const Window root = DefaultRootWindow(display);
+    Window parent = root;
+    QRect place;
+    for (int depth = 0; depth < 64; ++depth) {
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(display, root, parent, point.x(), point.y(), &x, &y, &child) || !child)
+            break;
+        XWindowAttributes attributes = {};
+        if (!XGetWindowAttributes(display, child, &attributes) || attributes.map_state != IsViewable)
+            break;
+        int left = 0;
+        int top = 0;
+        Window ignored = 0;
+        XTranslateCoordinates(display, child, root, 0, 0, &left, &top, &ignored);
+        if (depth > 0)
+            place = QRect(left, top, attributes.width, attributes.height);
+        parent = child;
+    }
+    return place;
+}
+
 QString QuarvelProcess::windowAt(const QPoint& point) const
 {
     const Window shown = topLevelAt(point);
@@ -426,8 +662,16 @@ bool QuarvelProcess::clickInPopup(const QPoint& point, int timeoutMs)
 {
     if (!pollUntil([&] { return popupAt(point); }, timeoutMs))
         return false;
+    const QString popup = windowAt(point);
+    const QStringList before = popupWindows();
     click(point);
-    return true;
+    return pollUntil(
+        [&] {
+            const QStringList now = popupWindows();
+            return !now.contains(popup) ||
+                   std::any_of(now.begin(), now.end(), [&](const QString& w) { return !before.contains(w); });
+        },
+        timeoutMs);
 }
 
 QList<quint32> QuarvelProcess::screenRow(int x, int y, int width) const

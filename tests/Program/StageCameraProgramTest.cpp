@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,22 @@ std::string makeProject(const QString& folder, const std::string& name) {
 
 void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
 
+// True once the first stage view has its place in the window, in the
+// program's log and on the X server under the point: it is made small and
+// laid out a few turns after it first draws, and a press that comes before
+// lands on the window beneath it and is lost.
+bool stageViewPlaced(const QuarvelProcess& quarvel, const QString& log, const QPoint& point) {
+    static const QRegularExpression resized("QStageGLWidget::resizeEvent GLWidgets\\[0\\] (\\d+) (\\d+)");
+    for (auto it = resized.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).toInt() >= 200 && m.captured(2).toInt() >= 200) {
+            const QRect view = quarvel.innerWindowAt(point);
+            return view.width() >= 200 && view.height() >= 200;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSwitchesToTheTopCamera) {
@@ -71,7 +88,10 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
 
     // Window > View Mode > Stage, from the keyboard: View Mode follows
-    // Minimize and Zoom.
+    // Minimize and Zoom. The menu runs its entry before it is gone from
+    // the screen, and until then it takes the pointer: each input after a
+    // menu waits until it has gone.
+    const QStringList popups = quarvel.popupWindows();
     quarvel.pressKey(window, "alt+w");
     quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Down");
@@ -81,7 +101,11 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
         QProcess::execute("import", {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/stage-mode.png"});
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        << "the stage view never got its place";
 
     // A click into the view gives it the keyboard, as a user's first click
     // does; whatever it records is counted before the gesture.
@@ -114,9 +138,11 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
     EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 2), 1)) << quarvel.standardError().toStdString();
+    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
     quarvel.pressKey(window, "alt+e");
     quarvel.pressKey(window, "Return");
     EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 1), 1));
+    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
 
     // A view's camera chooser, then "Top Camera" in its list.
     const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
@@ -170,7 +196,9 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     };
     ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
-    // Window > View Mode > Stage from the keyboard, as above.
+    // Window > View Mode > Stage from the keyboard, as above, and the drag
+    // once the menu has gone.
+    const QStringList popups = quarvel.popupWindows();
     quarvel.pressKey(window, "alt+w");
     quarvel.pressKey(window, "Down");
     quarvel.pressKey(window, "Down");
@@ -179,7 +207,11 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     quarvel.pressKey(window, "Return");
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(logged("QStageGLWidget::showEvent", 1)) << quarvel.standardError().toStdString();
+    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
+    ASSERT_TRUE(
+        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        << "the stage view never got its place";
     ASSERT_EQ(quarvel.standardError().count("QStageGLWidget::mousePressEvent"), 0);
 
     xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});

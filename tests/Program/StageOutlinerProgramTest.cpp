@@ -118,6 +118,7 @@ TEST_F(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     };
     const QList<quint32> closed = strips();
     ASSERT_FALSE(closed.isEmpty());
+    const QStringList popups = quarvel.popupWindows();
     quarvel.click(add.center());
     ASSERT_TRUE(quarvel.pollUntil([&] { return strips() != closed; }, kTimeoutMs));
     quarvel.pressKey("Down");
@@ -125,6 +126,9 @@ TEST_F(StageOutlinerProgramTest, ALocatorDraggedOntoAGroupMovesUnderIt) {
     const AccessibleWidget locator = StageProgram::waitFor(
         quarvel, widgets, [](const AccessibleWidget& w) { return isTreeRow(w, "Untitled Locator"); }, kTimeoutMs);
     ASSERT_FALSE(locator.extents.isEmpty()) << describe() << log();
+    // The rows are pressed once the menu, which holds the pointer until the
+    // program has added the locator, has gone.
+    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the add menu stayed";
 
     // Both rows again, now that the tree has its final rows.
     QRect groupRow, locatorRow;

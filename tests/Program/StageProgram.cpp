@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace StageProgram {
@@ -98,12 +100,25 @@ bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widge
 }
 
 bool screenshot(const QString& name) {
-    const QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
-    const QString path = (folder.isEmpty() ? QDir::tempPath() : folder) + "/" + name + ".png";
+    QString folder = qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS");
+    // Without a folder asked for, one of this test process's own, removed
+    // when it ends: the same test run side by side in another process
+    // writes the same names, and its truncation would make this shot look
+    // empty.
+    if (folder.isEmpty()) {
+        static const QTemporaryDir own;
+        folder = own.path();
+    }
+    const QString path = folder + "/" + name + ".png";
     QProcess import;
     import.start("import", {"-window", "root", path});
-    import.waitForFinished(30000);
-    return QFileInfo(path).size() > 0;
+    const bool finished = import.waitForFinished(30000);
+    const bool written = finished && import.exitCode() == 0 && QFileInfo(path).size() > 0;
+    if (!written)
+        fprintf(stderr, "import -window root %s %s: %s\n", qPrintable(path),
+                finished ? qPrintable(QString("ended with %1").arg(import.exitCode())) : "did not finish in 30 s",
+                import.readAllStandardError().constData());
+    return written;
 }
 
 void StagedProgramTest::SetUp() {

@@ -362,11 +362,17 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         const QRect more = road.waitForLayersPalette("button menu");
         ASSERT_FALSE(more.isEmpty()) << "no Canvas Layers palette\n"
                                      << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-        // Its menu is a popup, which keeps the keyboard: the first entry.
+        // Its menu is a popup, which keeps the keyboard: the first entry,
+        // once it shows; the stroke after it once it has gone, or the press
+        // would only close it.
+        const QStringList popups = quarvel.popupWindows();
         quarvel.click(more.center());
+        const QString menu = quarvel.waitForNewPopup(popups, kWidgetTimeoutMs);
+        ASSERT_FALSE(menu.isEmpty()) << "the layers menu never showed";
         quarvel.pressKey(window, "Down");
         quarvel.pressKey(window, "Return");
         ASSERT_TRUE(road.waitForCommand("New Layer"));
+        ASSERT_TRUE(quarvel.waitUntilGone(menu, kWidgetTimeoutMs)) << "the layers menu stayed";
         const QPoint aside(100, 0);
         ASSERT_TRUE(road.stroke(window, aside + top, aside + bottom)) << quarvel.standardError().toStdString();
         const QRect opacity = road.waitForLayersPalette("spin box");
@@ -378,12 +384,18 @@ TEST(StoryboardRoadTest, NewProjectPaintedPanelsSurviveSaveQuitAndReopen) {
         ASSERT_TRUE(road.waitForCommand("Change Layers Opacity"));
         const QRect blending = road.waitForLayersPalette("combo box");
         ASSERT_FALSE(blending.isEmpty()) << "no layer blending menu";
-        // The list opens on a click; typing a mode's name picks it.
+        // The list opens on a click; typing a mode's name picks it. The
+        // list takes the keys while it shows, so the typing waits until it
+        // does, and the Ctrl+N after it until it has gone.
+        const QStringList beforeList = quarvel.popupWindows();
         quarvel.click(blending.center());
+        const QString list = quarvel.waitForNewPopup(beforeList, kWidgetTimeoutMs);
+        ASSERT_FALSE(list.isEmpty()) << "the blending list never showed";
         quarvel.typeText(window, "Multiply");
         road.screenshot("04-blending");
         quarvel.pressKey(window, "Return");
         ASSERT_TRUE(road.waitForCommand("Change Layer Blend Type"));
+        ASSERT_TRUE(quarvel.waitUntilGone(list, kWidgetTimeoutMs)) << "the blending list stayed";
         road.screenshot("05-layer");
 
         // A second panel from Project > New Panel: a stroke from top to
