@@ -213,7 +213,14 @@ static void BM_StageOpen(benchmark::State& state) {
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 out.write(quarvel.standardError().toUtf8());
         }
+        // An entry whose file was refused is taken into the scene empty: a
+        // start that read less than every model is no figure of the reads.
+        const bool refused = quarvel.standardError().contains("Geo Import Error");
         quarvel.kill();
+        if (refused) {
+            state.SkipWithError("a model of the stage was not read");
+            return;
+        }
         if (openMs < 0 || stageMs < 0) {
             state.SkipWithError(openMs < 0    ? "the project did not open in time"
                                 : !chosen     ? "Window > View Mode > Stage could not be chosen"
