@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <atomic>
 #include <thread>
 
 #include <signal.h>
@@ -245,7 +246,15 @@ TEST_F(ModelReaderTest, TheReaderAloneTakesTheCrashingAndTheLeakingFilesLeavingT
         for (int i = 0; i < 5; ++i) {
             errors.clear();
             EXPECT_FALSE(readAlone(path, errors));
+#if defined(__SANITIZE_THREAD__)
+            // The race checker's shadow of the importer's lights counts in
+            // the reader's resident memory, which passes its limit first.
+            EXPECT_TRUE(errors.find("Chunk is too large") != std::string::npos ||
+                        errors.find("needed more than") != std::string::npos)
+                << errors;
+#else
             EXPECT_NE(errors.find("Chunk is too large"), std::string::npos) << errors;
+#endif
         }
     }
     // A few megabytes of the program's own come and go; the importer's
@@ -274,13 +283,21 @@ TEST_F(ModelReaderTest, AReaderPastItsLimitsOrStoppedIsRefusedWithItsReason) {
     // A reader that crashes: stopped here with the signal a crash gives.
     errors.clear();
     bool read = true;
-    std::thread reading([&] { read = readAlone(time, errors); });
+    // The errors are the reading thread's until it has ended.
+    std::atomic<bool> ended{false};
+    std::thread reading([&] {
+        read = readAlone(time, errors);
+        ended = true;
+    });
     pid_t reader = 0;
-    while (reader == 0 && errors.empty()) {
+    while (reader == 0 && !ended) {
         reader = childOfThisProcess();
         usleep(1000);
     }
-    ASSERT_GT(reader, 0) << errors;
+    if (reader <= 0) {
+        reading.join();
+        FAIL() << "no reader was seen: " << errors;
+    }
     kill(reader, SIGSEGV);
     reading.join();
     EXPECT_FALSE(read);

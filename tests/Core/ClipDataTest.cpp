@@ -516,7 +516,15 @@ TEST_F(ClipDataTest, ALongClipTakesItsSamplesAndOneBlockWhileItGrows) {
     // The samples, one growth block of 32 MiB and room for the decoder and
     // for heap blocks below the allocator's mapping threshold; a buffer that
     // kept its earlier blocks would take twice the samples.
-    const BoundedChild::Outcome outcome = BoundedChild::run(sampleBytes + (96u << 20), 2, [&] {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators move a growing block by copying it, never
+    // by remapping its pages, and keep freed blocks a while to catch late
+    // uses: there the bound holds only the decode to its samples.
+    const uint64_t bound = 4 * sampleBytes + (512u << 20);
+#else
+    const uint64_t bound = sampleBytes + (96u << 20);
+#endif
+    const BoundedChild::Outcome outcome = BoundedChild::run(bound, 2, [&] {
         ClipData clip(file);
         clip.loadClip();
         if (clip.isFailed() || !clip.bufferClipMaxBytes(0))

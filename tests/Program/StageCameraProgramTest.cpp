@@ -48,21 +48,6 @@ std::string makeProject(const QString& folder, const std::string& name) {
 
 void xdotool(const QStringList& arguments) { QProcess::execute("xdotool", arguments); }
 
-// True once the first stage view has its place in the window, in the
-// program's log and on the X server under the point: it is made small and
-// laid out a few turns after it first draws, and a press that comes before
-// lands on the window beneath it and is lost.
-bool stageViewPlaced(const QuarvelProcess& quarvel, const QString& log, const QPoint& point) {
-    static const QRegularExpression resized("QStageGLWidget::resizeEvent GLWidgets\\[0\\] (\\d+) (\\d+)");
-    for (auto it = resized.globalMatch(log); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(1).toInt() >= 200 && m.captured(2).toInt() >= 200) {
-            const QRect view = quarvel.innerWindowAt(point);
-            return view.width() >= 200 && view.height() >= 200;
-        }
-    }
-    return false;
-}
 
 } // namespace
 
@@ -104,7 +89,7 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
     ASSERT_TRUE(
-        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        quarvel.pollUntil([&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
         << "the stage view never got its place";
 
     // A click into the view gives it the keyboard, as a user's first click
@@ -210,7 +195,7 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
     ASSERT_TRUE(
-        quarvel.pollUntil([&] { return stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        quarvel.pollUntil([&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
         << "the stage view never got its place";
     ASSERT_EQ(quarvel.standardError().count("QStageGLWidget::mousePressEvent"), 0);
 

@@ -315,6 +315,13 @@ TEST(StageLayerStepProgramTest, ThePanelLeftInTheStageViewIsSavedWithItsStageLay
             << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
         ASSERT_TRUE(waitForLog("QWorkspaceWidget::setViewportMode 2 1", 1)) << log();
         ASSERT_TRUE(waitForLog("QStageGLWidget::initializeGL", 1)) << log();
+        const QPoint centre = quarvel.windowGeometry(window).center();
+        ASSERT_TRUE(quarvel.pollUntil(
+            [&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+            << log();
+        // The cube is taken into the stage's scene once its file is read;
+        // until then there is nothing to duplicate.
+        ASSERT_TRUE(waitForLog("StageEntryTypeModel!", 1)) << log();
         // Stage > Duplicate Objects: a second cube beside the first.
         quarvel.pressKey(window, "ctrl+shift+d");
         ASSERT_TRUE(waitForLog("Run Command: \"Duplicate", 1)) << log();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,12 +62,25 @@ AccessibleWidget waitFor(QuarvelProcess& quarvel, const AccessibleWidgets& widge
     return found;
 }
 
+bool stageViewPlaced(const QuarvelProcess& quarvel, const QString& log, const QPoint& point) {
+    static const QRegularExpression resized("QStageGLWidget::resizeEvent GLWidgets\\[0\\] (\\d+) (\\d+)");
+    for (auto it = resized.globalMatch(log); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).toInt() >= 200 && m.captured(2).toInt() >= 200) {
+            const QRect view = quarvel.innerWindowAt(point);
+            return view.width() >= 200 && view.height() >= 200;
+        }
+    }
+    return false;
+}
+
 bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& entry, int timeoutMs) {
     const AccessibleWidget menu = waitFor(
         quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Window" && w.role.contains("menu"); },
         timeoutMs);
     if (menu.extents.isEmpty())
         return false;
+    const QStringList popups = quarvel.popupWindows();
     quarvel.click(menu.extents.center());
     const AccessibleWidget sub = waitFor(
         quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, timeoutMs);
@@ -84,7 +98,9 @@ bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, c
         timeoutMs);
     if (item.extents.isEmpty())
         return false;
-    return quarvel.clickInPopup(item.extents.center(), timeoutMs);
+    // The program runs the mode switch before the Window menu leaves the
+    // screen, and until then the menu takes the keys: the next input waits.
+    return quarvel.clickInPopup(item.extents.center(), timeoutMs) && quarvel.waitUntilPopupsGone(popups, timeoutMs);
 }
 
 bool bringPaletteToFront(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& paletteName,

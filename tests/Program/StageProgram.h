@@ -29,6 +29,12 @@ AccessibleWidget waitFor(QuarvelProcess& quarvel, const AccessibleWidgets& widge
 // entry never showed.
 bool chooseViewMode(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const QString& entry, int timeoutMs);
 
+// True once the first stage view has its place in the window, in the
+// program's log and on the X server under the point: it is made small and
+// laid out a few turns after it first draws, and input that comes before
+// lands on the window beneath it and is lost.
+bool stageViewPlaced(const QuarvelProcess& quarvel, const QString& log, const QPoint& point);
+
 // Brings the palette to the front of its tab group: a click on its tab
 // when another is current (a click on the current tab would collapse the
 // group); false when the tab never showed or never became current.
