@@ -1303,7 +1303,10 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
              "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
              QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
              "</clipitem></track></video></media></sequence></xmeml>\n",
-         "holds more than 4000000 elements", 2},
+         // Qt's reader expands the references before they are counted:
+         // about 1 s of processor time alone, and more where the cores are
+         // shared by other work.
+         "holds more than 4000000 elements", 4},
         // Qt's reader's cost is per attribute and per prefixed name, twice.
         {"one attribute too many in the document",
          // Two on the edit and the clip, then 100 each and 99: one over.
