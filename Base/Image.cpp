@@ -241,7 +241,7 @@ bool bmpHeader(const HeaderBytes& h, PictureHeader& out) {
     return true;
 }
 
-// TGA: the image specification of the fixed header. A TGA 2 postage stamp
+// TGA: width and height from the fixed 18-byte header. A TGA 2 postage stamp
 // is at most 255 x 255 pixels.
 bool tgaHeader(const HeaderBytes& h, PictureHeader& out) {
     if (!h.has(0, 18))
