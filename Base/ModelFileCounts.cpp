@@ -4,11 +4,15 @@
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +20,92 @@
 namespace G3D {
 
 namespace {
+
+// A file opened for the count without waiting: a pipe with no writer, a
+// device or a socket would hold an ordinary open, or the reads after it,
+// for ever. The path is looked at first, so that nothing but a regular
+// file is opened, then the open file itself, which is what is read.
+class RegularFile {
+public:
+    explicit RegularFile(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return;
+        m_exists = true;
+        if (!S_ISREG(info.st_mode))
+            return;
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        m_size = uint64_t(info.st_size);
+    }
+    ~RegularFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool exists() const { return m_exists; }
+    bool isRegular() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    uint64_t size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    bool m_exists = false;
+    uint64_t m_size = 0;
+};
+
+// An input stream's buffer over an open file, with the seeks the 3DS walk
+// makes.
+class FileInput : public std::streambuf {
+public:
+    explicit FileInput(int fd) : m_fd(fd) { setg(m_buffer, m_buffer, m_buffer); }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t got;
+        do
+            got = ::read(m_fd, m_buffer, sizeof m_buffer);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return traits_type::eof();
+        m_at += uint64_t(got);
+        setg(m_buffer, m_buffer, m_buffer + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
+        off_type target;
+        if (way == std::ios_base::beg)
+            target = offset;
+        else if (way == std::ios_base::cur)
+            target = off_type(m_at) - off_type(egptr() - gptr()) + offset;
+        else
+            return pos_type(off_type(-1));
+        return seekpos(pos_type(target), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        const off_type target = off_type(position);
+        if (target < 0 || ::lseek(m_fd, off_t(target), SEEK_SET) < 0)
+            return pos_type(off_type(-1));
+        m_at = uint64_t(target);
+        setg(m_buffer, m_buffer, m_buffer);
+        return position;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_at = 0;
+    char m_buffer[1 << 16];
+};
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
@@ -113,6 +203,7 @@ public:
             m_counts.vertices = m_positions;
         }
         m_counts.materials = m_materials.size() - 1;
+        m_counts.placedVertices = m_counts.vertices;
         return m_counts;
     }
 
@@ -299,9 +390,12 @@ private:
         if (!m_hasObject)
             createObject("defaultobject");
         m_meshKinds |= kind == kTriangles ? (corners >= 3 ? kTriangles : corners == 2 ? kLines : kPoints) : kind;
-        // Cutting a polygon into triangles takes the square of its corners.
-        if (kind == kTriangles && corners > 4)
-            m_counts.polygonWork += corners * corners;
+        // Quads the importer splits at once; larger polygons are cut ear by
+        // ear.
+        if (kind == kTriangles && corners > 4) {
+            const uint64_t work = polygonCuttingWork(corners);
+            m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
+        }
         if (kind == kLines) {
             m_meshVertices += 2 * (corners - 1);
             m_splitVertices += 2 * (corners - 1);
@@ -381,16 +475,31 @@ private:
         // The importer joins the names as text: an absolute name stays
         // inside the folder.
         fs::path file = m_folder + (m_folder.back() == '/' ? "" : "/") + name;
-        if (!fs::is_regular_file(file, error)) {
+        // The importer opens each place it looks in, and a pipe or a device
+        // there may hold it for ever: the file is refused.
+        const auto regular = [&](const fs::path& candidate) {
+            const fs::file_type type = fs::status(candidate, error).type();
+            if (type != fs::file_type::regular && type != fs::file_type::not_found &&
+                type != fs::file_type::directory && type != fs::file_type::none && m_counts.notRegularMaterialFile.empty())
+                m_counts.notRegularMaterialFile = candidate.string();
+            return type == fs::file_type::regular;
+        };
+        if (!regular(file)) {
             if (m_path.size() < 3)
                 return;
             file = m_path.substr(0, m_path.size() - 3) + "mtl";
-            if (!fs::is_regular_file(file, error))
+            if (!regular(file))
                 return;
         }
-        const uintmax_t size = fs::file_size(file, error);
-        if (error)
+        // Opened without waiting, and read only when it is still a regular
+        // file once open.
+        RegularFile opened(file.string());
+        if (!opened.isRegular()) {
+            if (opened.exists() && m_counts.notRegularMaterialFile.empty())
+                m_counts.notRegularMaterialFile = file.string();
             return;
+        }
+        const uint64_t size = opened.size();
         m_counts.materialFileBytes += size;
         const std::string key = file.string();
         const auto known = m_readLibraries.find(key);
@@ -402,7 +511,8 @@ private:
         if (m_counts.materialFileBytes > ArticulatedModel::kMaxObjMaterialFileBytes)
             return;
         m_lastLibraryMaterial.clear();
-        std::ifstream in(file, std::ios::binary);
+        FileInput input(opened.fd());
+        std::istream in(&input);
         std::string text;
         std::vector<char> buffer(size_t(1) << 16);
         while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
@@ -499,6 +609,14 @@ public:
     ModelFileCounts count() {
         walk(0, m_size, Level::Top);
         closeMesh();
+        // The importer places a node's meshes by the name the node gives;
+        // a mesh no node names is placed once. The count places every mesh
+        // once, and once again for each node that names it.
+        for (const auto& [name, vertices] : m_objectVertices) {
+            const auto naming = m_nodesNaming.find(name);
+            const uint64_t placements = 1 + (naming == m_nodesNaming.end() ? 0 : naming->second);
+            m_counts.placedVertices += vertices * placements;
+        }
         // Each node is looked for by name in the tree so far, then among the
         // meshes; each face material among the materials.
         m_counts.nameComparisons += m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes +
@@ -548,6 +666,16 @@ private:
             }
         }
         return false;
+    }
+
+    // A name as the count keys it: cut, in lower case, so that two names
+    // the importer might take for one are one to the count too.
+    std::string nameKey(uint64_t at, uint64_t end) {
+        std::string key;
+        const uint64_t cut = std::min<uint64_t>(end, at + kMaxNameKey);
+        for (char c; at < cut && read(at, &c, 1); ++at)
+            key.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        return key;
     }
 
     void closeMesh() {
@@ -605,6 +733,7 @@ private:
                     m_counts.damaged = true;
                     return;
                 }
+                m_objectName = nameKey(body, after - 1);
                 walk(after, end, Level::Object);
             } else if (id == kMaterial) {
                 ++m_counts.materials;
@@ -633,6 +762,10 @@ private:
                 m_meshFaces += faces;
                 // Each corner becomes a vertex of its own.
                 m_counts.vertices += uint64_t(faces) * 3;
+                // Past the mesh bound the file is refused whatever it places.
+                if (m_objectVertices.size() <= ArticulatedModel::kMaxMeshes ||
+                    m_objectVertices.count(m_objectName) != 0)
+                    m_objectVertices[m_objectName] += uint64_t(faces) * 3;
                 walk(body + 2 + uint64_t(faces) * 8, end, Level::Faces);
             }
             return;
@@ -651,6 +784,12 @@ private:
             if (id == kNodeName) {
                 ++m_counts.nodes;
                 ++m_counts.objects;
+                // Past the node bound the file is refused whatever they place.
+                if (m_counts.nodes <= ArticulatedModel::kMax3dsNodes) {
+                    uint64_t after = end;
+                    const bool ended = nameEnd(body, end, after);
+                    ++m_nodesNaming[nameKey(body, ended ? after - 1 : end)];
+                }
             }
             return;
         }
@@ -667,9 +806,33 @@ private:
     uint64_t m_meshMaterialGroups = 0;
     uint64_t m_trimeshes = 0;
     uint64_t m_faceMaterials = 0;
+    static constexpr uint64_t kMaxNameKey = 256;
+    std::string m_objectName;
+    std::unordered_map<std::string, uint64_t> m_objectVertices;
+    std::unordered_map<std::string, uint64_t> m_nodesNaming;
 };
 
 } // namespace
+
+uint64_t placedVertexBytes() { return sizeof(ArticulatedModel::Vertex) + sizeof(int); }
+
+uint64_t placedGeometryBudget(uint64_t fileBytes) {
+    const uint64_t ceiling = uint64_t(8) << 30;
+    const uint64_t floor = uint64_t(512) << 20;
+    return fileBytes > (ceiling - floor) / 48 ? ceiling : floor + 48 * fileBytes;
+}
+
+std::string placedGeometryRefusal(uint64_t fileBytes) {
+    return "places more than " + std::to_string(placedGeometryBudget(fileBytes) >> 20) +
+           " MB of geometry (its meshes as often as its nodes place them), more than a file of its size may build";
+}
+
+uint64_t polygonCuttingWork(uint64_t corners) {
+    // Past this the cube is beyond any bound, and would overflow.
+    if (corners > (uint64_t(1) << 20))
+        return UINT64_MAX;
+    return std::max(corners * corners, corners * corners * corners / 32);
+}
 
 ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path) {
     ObjCounter counter(folder, path);
@@ -687,26 +850,28 @@ ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounte
 bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
     using AM = ArticulatedModel;
     const std::string ext = toLower(FilePath::ext(filename));
-    std::ifstream file(filename, std::ios::binary);
-    if (!file)
-        return true; // the importer says why it cannot read the file
-    ModelFileCounts counts;
-    if (ext == "obj") {
-        counts = countObj(file, FilePath::parent(filename), filename);
-    } else {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(filename, error);
-        if (error)
-            return true;
-        counts = count3ds(file, size);
-    }
-    if (counted)
-        *counted = counts;
     const auto refuse = [&](const std::string& what) {
         errors += "Model file " + filename + " " + what + "; it was not read.\n";
         return false;
     };
+    const RegularFile opened(filename);
+    if (opened.exists() && !opened.isRegular())
+        return refuse("is not a regular file (a pipe, socket or device, whose reading may never end)");
+    if (!opened.isRegular())
+        return true; // the importer says why it cannot read the file
+    FileInput input(opened.fd());
+    std::istream file(&input);
+    ModelFileCounts counts;
+    if (ext == "obj")
+        counts = countObj(file, FilePath::parent(filename), filename);
+    else
+        counts = count3ds(file, opened.size());
+    if (counted)
+        *counted = counts;
     const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (!counts.notRegularMaterialFile.empty())
+        return refuse("names a material file, " + counts.notRegularMaterialFile +
+                      ", that is not a regular file (a pipe, socket or device, whose reading may never end)");
     if (counts.damaged)
         return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
     if (counts.continuationPastBlock)
@@ -742,7 +907,10 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
                       " characters again (a run of digits is read anew from each number taken out of it)");
     if (counts.polygonWork > AM::kMaxObjPolygonWork)
         return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
-                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
+                      n(AM::kMaxObjPolygonWork) +
+                      " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
+    if (counts.placedVertices > placedGeometryBudget(opened.size()) / placedVertexBytes())
+        return refuse(placedGeometryRefusal(opened.size()));
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return refuse("names its objects and materials so often among so many that the reader would compare names "
                       "more than " +

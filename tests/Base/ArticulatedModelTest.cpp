@@ -1,7 +1,10 @@
 #include "Base/ArticulatedModel.h"
+#include "tests/Support/HostileModelFiles.h"
 #include "tests/Support/ThreeDsFile.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -168,7 +171,9 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
     const std::string libraries = "reads more than 64 MB of material files (\"mtllib\" lines)";
     const std::string rescans = "has face indices whose reading would scan more than 250000000 characters again";
     const std::string polygons = "has polygons of so many corners that cutting them into triangles would take more "
-                                 "than 250000000 steps";
+                                 "than 250000000 steps (a polygon is cut ear by ear: up to the cube of its corners "
+                                 "over 32)";
+    const std::string placed = "places more than ";
     // A polygon of a corner a byte ("0001" is three corners of 1 and one
     // more) beside a point: the importer splits them and gives each of the
     // polygon's triangles three vertices of its own.
@@ -199,6 +204,14 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
         // A run of digits read anew from every other digit.
         {"a long run of digits", "v 0 0 0\nf " + std::string(40000, '1') + "\n", rescans},
         {"a polygon of 16,000 corners", "v 0 0 0\nf" + repeatedText(" 1", 16000) + "\n", polygons},
+        // Ear by ear, a polygon of few ears costs the cube of its corners
+        // over 32: one of 2,001 is past the bound, as is the band of 4,000
+        // the importer takes twenty seconds to cut.
+        {"a polygon of 2,001 corners", "v 0 0 0\nf" + repeatedText(" 1", 2001) + "\n", polygons},
+        {"a band of 4,000 corners", HostileModelFiles::objPolygonBand(4000), polygons},
+        // One mesh placed by 60 keyframe nodes: 11.8 million vertices in the
+        // answer and the model, from a file of half a megabyte.
+        {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(60, 65535), placed},
         {"3DS objects", ThreeDsFile::objects(40001), meshes},
         {"3DS keyframe nodes", ThreeDsFile::objects(1, 4097), nodes},
     };
@@ -225,8 +238,10 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         {"no object, no material", repeated(40001, [](int k) { return k % 2 ? " o x" : "usemtlx a"; }), 1},
         {"distinct materials", repeated(4000, numbered("usemtl m")), 4000},
         {"objects looked up among groups", lookedUp(49000), 2000},
-        {"a polygon of 15,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
-                                             repeatedText(" 1 2 3", 5000) + "\n", 1},
+        {"a polygon of 2,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
+                                            repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
+        // A mesh a node, within the budget.
+        {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(8, 1000), 8},
         {"3DS objects", ThreeDsFile::objects(40000), 40000},
     };
     for (const auto& row : rows) {
@@ -237,6 +252,34 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         ASSERT_TRUE(model) << errors;
         EXPECT_EQ(model->meshArray().size(), row.meshes);
     }
+}
+
+// A pipe with no writer never answers an open or a read: a model file or a
+// material file that is one is refused at once, without waiting on it; a
+// link to a regular file reads as the file does.
+TEST_F(ArticulatedModelTest, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+    const std::string pipe = (folder / "stalled.obj").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string materials = (folder / "stalled.mtl").string();
+    ASSERT_EQ(mkfifo(materials.c_str(), 0600), 0);
+    const std::string named = write("named.obj", std::string("mtllib stalled.mtl\n") + kCubeObj);
+    const std::string regular = write("cube.obj", kCubeObj);
+    fs::create_symlink(regular, folder / "linked.obj");
+
+    std::string errors;
+    EXPECT_FALSE(read(pipe, 1.0f, errors));
+    EXPECT_EQ(errors, "Model file " + pipe +
+                          " is not a regular file (a pipe, socket or device, whose reading may never end); it was not "
+                          "read.\n");
+    errors.clear();
+    EXPECT_FALSE(read(named, 1.0f, errors));
+    EXPECT_EQ(errors, "Model file " + named + " names a material file, " + materials +
+                          ", that is not a regular file (a pipe, socket or device, whose reading may never end); it "
+                          "was not read.\n");
+    errors.clear();
+    const auto model = read((folder / "linked.obj").string(), 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    EXPECT_EQ(model->triangleCount(), 12);
 }
 
 TEST_F(ArticulatedModelTest, InstanceSharesGeometryAndOwnsMaterials) {
