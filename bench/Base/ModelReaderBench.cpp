@@ -4,15 +4,22 @@
 // stage's references are when a project opens (one task each, in
 // parallel), both ways. The in-process road builds and reads the same
 // answer the reader sends, which costs microseconds over the import alone.
+// Then the slowest files the count admits, each at a bound of the count,
+// read as an Add reads them: the count, then the reader.
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Dispatch.h"
+#include "Base/ModelFileCounts.h"
 #include "Base/ModelReader.h"
+#include "tests/Support/HostileModelFiles.h"
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -100,5 +107,110 @@ static void BM_FiftyStageModels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FiftyStageModels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+std::string repeatedLines(size_t count, const std::string& line) {
+    std::string out;
+    out.reserve(count * (line.size() + 1));
+    for (size_t i = 0; i < count; ++i)
+        out += line + "\n";
+    return out;
+}
+
+// The largest n whose text the count admits, by halving.
+size_t largestAdmitted(size_t low, size_t high, const std::function<bool(size_t)>& admitted) {
+    while (low < high) {
+        const size_t middle = low + (high - low + 1) / 2;
+        if (admitted(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+G3D::ModelFileCounts countOf(const std::string& text) {
+    std::istringstream in(text);
+    return G3D::countObj(in, "", "bench.obj");
+}
+
+// A run of n digits after one triangle: the importer reads it anew from
+// every other digit.
+std::string digitRun(size_t n) { return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf " + std::string(n, '1') + "\n"; }
+
+// 2,000 groups, then n objects named as the last group: each is looked up
+// among all the groups.
+std::string lookups(size_t n) {
+    std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int k = 0; k < 2000; ++k)
+        out += "g g" + std::to_string(k) + "\nf 1 2 3\n";
+    return out + repeatedLines(n, "o g1999");
+}
+
+// Arg 0: a band of 2,000 corners, at the polygon bound; 1: a run of digits
+// at the bound of indices read again; 2: names looked up at the bound of
+// comparisons; 3: the three at once; 4: a 3DS mesh of 65,535 faces placed
+// by as many keyframe nodes as the file's budget admits.
+const std::string& slowestAdmitted(int kind) {
+    static std::map<int, std::string> paths;
+    auto& path = paths[kind];
+    if (!path.empty())
+        return path;
+    using AM = G3D::ArticulatedModel;
+    const std::string band = HostileModelFiles::objPolygonBand(2000);
+    const std::string digits = digitRun(largestAdmitted(1, 1000000, [](size_t n) {
+        return countOf(digitRun(n)).indexDigits <= AM::kMaxObjIndexRescans;
+    }));
+    const std::string names = lookups(largestAdmitted(1, 1000000, [](size_t n) {
+        return countOf(lookups(n)).nameComparisons <= AM::kMaxNameComparisons;
+    }));
+    std::string text;
+    std::string name = "bench.obj";
+    if (kind == 0) {
+        text = band;
+    } else if (kind == 1) {
+        text = digits;
+    } else if (kind == 2) {
+        text = names;
+    } else if (kind == 3) {
+        // The band's and the run's vertices come after the names' own.
+        text = names + "o band\n";
+        const std::string bandVertices = band.substr(0, band.find('f'));
+        text += bandVertices + "f";
+        for (size_t i = 0; i < 2000; ++i)
+            text += " " + std::to_string(-int(2000 - i));
+        text += "\n" + digits.substr(digits.find("f 1 2 3\n") + 8);
+    } else {
+        name = "bench.3ds";
+        const size_t nodes = largestAdmitted(1, 4096, [](size_t k) {
+            const std::string bytes = HostileModelFiles::threeDsNodeInstances(k, 65535);
+            std::istringstream in(bytes);
+            return G3D::count3ds(in, bytes.size()).placedVertices <=
+                   G3D::placedGeometryBudget(bytes.size()) / G3D::placedVertexBytes();
+        });
+        text = HostileModelFiles::threeDsNodeInstances(nodes, 65535);
+    }
+    const fs::path folder = fs::temp_directory_path() / ("quarvel-reader-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    path = (folder / (std::to_string(kind) + "-" + name)).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+static void BM_SlowestAdmittedRead(benchmark::State& state) {
+    const std::string& path = slowestAdmitted(int(state.range(0)));
+    state.counters["file KB"] = double(fs::file_size(path)) / 1024.0;
+    for (auto _ : state) {
+        G3D::ArticulatedModel::Specification specs;
+        specs.filename = path;
+        std::string errors;
+        if (!G3D::ArticulatedModel::create(specs, "model", errors))
+            state.SkipWithError(errors.c_str());
+    }
+}
+BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ModelReaderBenchCases
