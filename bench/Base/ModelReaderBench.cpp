@@ -135,9 +135,11 @@ G3D::ModelFileCounts countOf(const std::string& text) {
     return G3D::countObj(in, "", "bench.obj");
 }
 
-// A run of n digits after one triangle: the importer reads it anew from
-// every other digit.
-std::string digitRun(size_t n) { return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf " + std::string(n, '1') + "\n"; }
+// n faces of a run of 64 digits after one triangle: the importer reads a
+// run anew from every other digit, a polygon of 32 corners.
+std::string digitRun(size_t n) {
+    return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n" + repeatedLines(n, "f " + std::string(64, '1'));
+}
 
 // 2,000 groups, then n objects named as the last group: each is looked up
 // among all the groups.
@@ -150,7 +152,8 @@ std::string lookups(size_t n) {
 
 // Arg 0: a band of 2,000 corners, at the polygon bound; 1: a run of digits
 // at the bound of indices read again; 2: names looked up at the bound of
-// comparisons; 3: the three at once; 4: a 3DS mesh of 65,535 faces placed
+// comparisons; 3: the band and the names at once (a run of digits weighs
+// as a polygon too, so no file reaches both bounds); 4: a 3DS mesh of 65,535 faces placed
 // by as many keyframe nodes as the file's budget admits.
 const std::string& slowestAdmitted(int kind) {
     static std::map<int, std::string> paths;
@@ -159,11 +162,19 @@ const std::string& slowestAdmitted(int kind) {
         return path;
     using AM = G3D::ArticulatedModel;
     const std::string band = HostileModelFiles::objPolygonBand(2000);
-    const std::string digits = digitRun(largestAdmitted(1, 1000000, [](size_t n) {
-        return countOf(digitRun(n)).indexDigits <= AM::kMaxObjIndexRescans;
+    const std::string digits = kind != 1 ? std::string() : digitRun(largestAdmitted(1, 1000000, [](size_t n) {
+        const G3D::ModelFileCounts counts = countOf(digitRun(n));
+        return counts.indexDigits <= AM::kMaxObjIndexRescans && counts.polygonWork <= AM::kMaxObjPolygonWork;
     }));
-    const std::string names = lookups(largestAdmitted(1, 1000000, [](size_t n) {
-        return countOf(lookups(n)).nameComparisons <= AM::kMaxNameComparisons;
+    // The band's vertices come after the names' own.
+    std::string bandAfter = "o band\n" + band.substr(0, band.find('f')) + "f";
+    for (size_t i = 0; i < 2000; ++i)
+        bandAfter += " " + std::to_string(-int(2000 - i));
+    bandAfter += "\n";
+    const std::string tail = kind == 3 ? bandAfter : std::string();
+    const std::string names = kind != 2 && kind != 3 ? std::string() : lookups(largestAdmitted(1, 1000000, [&](size_t n) {
+        const G3D::ModelFileCounts counts = countOf(lookups(n) + tail);
+        return counts.nameComparisons <= AM::kMaxNameComparisons && counts.polygonWork <= AM::kMaxObjPolygonWork;
     }));
     std::string text;
     std::string name = "bench.obj";
@@ -174,13 +185,7 @@ const std::string& slowestAdmitted(int kind) {
     } else if (kind == 2) {
         text = names;
     } else if (kind == 3) {
-        // The band's and the run's vertices come after the names' own.
-        text = names + "o band\n";
-        const std::string bandVertices = band.substr(0, band.find('f'));
-        text += bandVertices + "f";
-        for (size_t i = 0; i < 2000; ++i)
-            text += " " + std::to_string(-int(2000 - i));
-        text += "\n" + digits.substr(digits.find("f 1 2 3\n") + 8);
+        text = names + tail;
     } else {
         name = "bench.3ds";
         const size_t nodes = largestAdmitted(1, 4096, [](size_t k) {
@@ -203,13 +208,20 @@ const std::string& slowestAdmitted(int kind) {
 static void BM_SlowestAdmittedRead(benchmark::State& state) {
     const std::string& path = slowestAdmitted(int(state.range(0)));
     state.counters["file KB"] = double(fs::file_size(path)) / 1024.0;
+    // The importer may refuse a file after its work (an index past the
+    // vertices): the wait is the same.
+    double read = 0;
     for (auto _ : state) {
+        // As a stage's entry reads its file.
         G3D::ArticulatedModel::Specification specs;
         specs.filename = path;
+        specs.cleanGeometry = false;
         std::string errors;
-        if (!G3D::ArticulatedModel::create(specs, "model", errors))
+        read = G3D::ArticulatedModel::create(specs, "model", errors) ? 1 : 0;
+        if (errors.find("it was not read") != std::string::npos)
             state.SkipWithError(errors.c_str());
     }
+    state.counters["read"] = read;
 }
 BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
