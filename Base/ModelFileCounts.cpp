@@ -204,6 +204,7 @@ public:
         }
         m_counts.materials = m_materials.size() - 1;
         m_counts.placedVertices = m_counts.vertices;
+        m_counts.placedIndices = m_indices;
         return m_counts;
     }
 
@@ -396,6 +397,10 @@ private:
             const uint64_t work = polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
+        m_indices += kind == kLines ? 2 * (corners - 1)
+                     : kind == kPoints ? corners
+                     : corners >= 3   ? 3 * (corners - 2)
+                                      : corners;
         if (kind == kLines) {
             m_meshVertices += 2 * (corners - 1);
             m_splitVertices += 2 * (corners - 1);
@@ -573,6 +578,7 @@ private:
     bool m_hasObject = false;
     unsigned m_meshKinds = 0, m_objectKinds = 0;
     uint64_t m_meshVertices = 0, m_splitVertices = 0;
+    uint64_t m_indices = 0;
     std::string m_activeGroup;
     std::unordered_map<std::string, size_t> m_objectIndex;
     std::unordered_map<std::string, size_t> m_materials;
@@ -616,6 +622,8 @@ public:
             const auto naming = m_nodesNaming.find(name);
             const uint64_t placements = 1 + (naming == m_nodesNaming.end() ? 0 : naming->second);
             m_counts.placedVertices += vertices * placements;
+            // Three corners a face, each a vertex of its own.
+            m_counts.placedIndices += vertices * placements;
         }
         // Each node is looked for by name in the tree so far, then among the
         // meshes; each face material among the materials.
@@ -814,7 +822,11 @@ private:
 
 } // namespace
 
-uint64_t placedVertexBytes() { return sizeof(ArticulatedModel::Vertex) + sizeof(int); }
+uint64_t placedBytes(const ModelFileCounts& counts) {
+    const uint64_t most = UINT64_MAX / 2 / sizeof(ArticulatedModel::Vertex);
+    return std::min(counts.placedVertices, most) * sizeof(ArticulatedModel::Vertex) +
+           std::min(counts.placedIndices, most) * sizeof(int);
+}
 
 uint64_t placedGeometryBudget(uint64_t fileBytes) {
     const uint64_t ceiling = uint64_t(8) << 30;
@@ -909,7 +921,7 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
         return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
                       n(AM::kMaxObjPolygonWork) +
                       " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
-    if (counts.placedVertices > placedGeometryBudget(opened.size()) / placedVertexBytes())
+    if (placedBytes(counts) > placedGeometryBudget(opened.size()))
         return refuse(placedGeometryRefusal(opened.size()));
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return refuse("names its objects and materials so often among so many that the reader would compare names "

@@ -31,6 +31,9 @@ struct ModelFileCounts {
     // each keyframe node that names it, each placement built apart in the
     // answer and in the model.
     uint64_t placedVertices = 0;
+    // Indices of the faces those placements draw: three a triangle (a
+    // polygon's triangles too), two a line segment, one a point.
+    uint64_t placedIndices = 0;
     // Distinct material names (OBJ: "usemtl" lines and material files).
     size_t materials = 0;
     // Bytes of material files the importer reads, once per "mtllib" line.
@@ -62,8 +65,8 @@ struct ModelFileCounts {
     bool continuationPastBlock = false;
 };
 
-// Bytes a placed vertex costs the model: the vertex and its index.
-uint64_t placedVertexBytes();
+// Bytes the placed geometry costs the model: its vertices and indices.
+uint64_t placedBytes(const ModelFileCounts& counts);
 
 // The most bytes of geometry a model read from a file of fileBytes may
 // place: as the reader's own memory limit, 512 MB plus 48 bytes a byte of

@@ -203,8 +203,12 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
                           std::to_string(ArticulatedModel::kMaxVertices) + " vertices, more than a model may hold.\n";
                 return false;
             }
+            // Sorted by kind, a mesh holds faces of one kind.
+            const uint64_t corners = (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) ? 3
+                                     : (mesh.mPrimitiveTypes & aiPrimitiveType_LINE)   ? 2
+                                                                                       : 1;
             bytes += uint64_t(mesh.mNumVertices) * sizeof(ArticulatedModel::Vertex) +
-                     uint64_t(mesh.mNumFaces) * 3 * sizeof(int);
+                     uint64_t(mesh.mNumFaces) * corners * sizeof(int);
             if (bytes > budget) {
                 errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
                           "; it was not read.\n";

@@ -191,8 +191,7 @@ const std::string& slowestAdmitted(int kind) {
         const size_t nodes = largestAdmitted(1, 4096, [](size_t k) {
             const std::string bytes = HostileModelFiles::threeDsNodeInstances(k, 65535);
             std::istringstream in(bytes);
-            return G3D::count3ds(in, bytes.size()).placedVertices <=
-                   G3D::placedGeometryBudget(bytes.size()) / G3D::placedVertexBytes();
+            return G3D::placedBytes(G3D::count3ds(in, bytes.size())) <= G3D::placedGeometryBudget(bytes.size());
         });
         text = HostileModelFiles::threeDsNodeInstances(nodes, 65535);
     }
