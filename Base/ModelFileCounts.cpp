@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -297,8 +299,10 @@ private:
     void statement(std::string_view line) {
         switch (line[0]) {
         case 'v':
-            if (line.size() > 1 && isSpace(line[1]))
+            if (line.size() > 1 && isSpace(line[1])) {
                 ++m_positions;
+                keepPosition(line.substr(1));
+            }
             return;
         case 'f':
             face(line, kTriangles);
@@ -347,6 +351,9 @@ private:
         uint64_t corners = 0;
         int slot = 0;
         FaceNumbers numbers(rest);
+        // The corners' positions, while the count knows them.
+        bool shapeKnown = kind == kTriangles;
+        m_corners.clear();
         for (size_t at = 0; at < rest.size();) {
             const char c = rest[at];
             if (c == '#')
@@ -366,11 +373,14 @@ private:
                 return; // the importer stops the whole file here
             if (slot == 0) {
                 ++corners;
+                if (shapeKnown)
+                    m_corners.push_back(value);
             } else if (slot > 2) {
                 // The importer skips to the line end and reads on in what
                 // its line buffer kept of longer lines before: at most a
                 // corner a byte of the longest line.
                 corners += m_longestLine;
+                shapeKnown = false;
                 break;
             }
             int step = value < 0 ? 2 : 1;
@@ -382,6 +392,7 @@ private:
             // line end kept there: at most a corner a byte of the longest.
             if (at + size_t(step) > rest.size()) {
                 corners += m_longestLine;
+                shapeKnown = false;
                 break;
             }
             at += size_t(step);
@@ -394,7 +405,10 @@ private:
         // Quads the importer splits at once; larger polygons are cut ear by
         // ear.
         if (kind == kTriangles && corners > 4) {
-            const uint64_t work = polygonCuttingWork(corners);
+            // A polygon the count sees to be convex has every corner an
+            // ear: the importer finds each at the first try.
+            const uint64_t work = corners > 32 && shapeKnown && convex(m_corners) ? corners * corners
+                                                                                  : polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
         m_indices += kind == kLines ? 2 * (corners - 1)
@@ -409,6 +423,133 @@ private:
             // Split by kind, a polygon's triangles get three corners each.
             m_splitVertices += kind == kTriangles && corners > 3 ? 3 * (corners - 2) : corners;
         }
+    }
+
+    // A position as the importer reads it, kept for the shape of the
+    // polygons: three numbers written plainly (or six, with a colour). Any
+    // other form the importer might read otherwise than the count is kept
+    // as unknown.
+    void keepPosition(std::string_view rest) {
+        if (m_points.size() >= 3 * kMaxKeptPositions)
+            return;
+        float xyz[3] = {std::nanf(""), std::nanf(""), std::nanf("")};
+        size_t tokens = 0;
+        bool plain = true;
+        for (size_t at = 0; at < rest.size();) {
+            if (isSpace(rest[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < rest.size() && !isSpace(rest[end]))
+                ++end;
+            const std::string_view token = rest.substr(at, end - at);
+            if (tokens < 3) {
+                double value = 0;
+                if (!plainNumber(token, value))
+                    plain = false;
+                else
+                    xyz[tokens] = float(value);
+            }
+            ++tokens;
+            at = end;
+        }
+        if (!plain || (tokens != 3 && tokens != 6))
+            xyz[0] = xyz[1] = xyz[2] = std::nanf("");
+        m_points.insert(m_points.end(), xyz, xyz + 3);
+    }
+
+    // [+-]digits[.digits][e[+-]digits], which every reader of numbers reads
+    // alike up to its rounding.
+    static bool plainNumber(std::string_view token, double& value) {
+        size_t at = 0;
+        const auto digits = [&] {
+            const size_t from = at;
+            while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+                ++at;
+            return at - from;
+        };
+        if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        size_t mantissa = digits();
+        if (at < token.size() && token[at] == '.') {
+            ++at;
+            mantissa += digits();
+        }
+        if (mantissa == 0 || mantissa > 30)
+            return false;
+        if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+            ++at;
+            if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+                ++at;
+            const size_t exponent = digits();
+            if (exponent == 0 || exponent > 2)
+                return false;
+        }
+        if (at != token.size())
+            return false;
+        if (token[0] == '+')
+            token.remove_prefix(1);
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        return error == std::errc() && end == token.data() + token.size() && std::fabs(value) < 1e30;
+    }
+
+    // Whether the polygon of these corners (the importer's index values)
+    // is strictly convex and simple in every plane the importer may project
+    // it on: any corner the count does not know, a repeated or collinear
+    // corner, or a turn the wrong way makes it not.
+    bool convex(const std::vector<int>& corners) const {
+        const size_t n = corners.size();
+        const uint64_t known = m_points.size() / 3;
+        std::vector<double> p(3 * n);
+        for (size_t i = 0; i < n; ++i) {
+            // Negative values count back from the positions read so far.
+            const int64_t value = corners[i];
+            const int64_t index = value > 0 ? value - 1 : int64_t(m_positions) + value;
+            if (index < 0 || uint64_t(index) >= known || uint64_t(index) >= m_positions)
+                return false;
+            for (int k = 0; k < 3; ++k) {
+                p[3 * i + k] = m_points[3 * size_t(index) + k];
+                if (!std::isfinite(p[3 * i + k]))
+                    return false;
+            }
+        }
+        // Twice the area of the polygon projected along each axis (the
+        // plane's normal, as the importer works it out).
+        double area[3] = {0, 0, 0};
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            for (int k = 0; k < 3; ++k) {
+                const int a = (k + 1) % 3, b = (k + 2) % 3;
+                area[k] += p[3 * i + a] * p[3 * j + b] - p[3 * j + a] * p[3 * i + b];
+            }
+        }
+        const double largest = std::max({std::fabs(area[0]), std::fabs(area[1]), std::fabs(area[2])});
+        if (!(largest > 0))
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            // A plane the importer might take, within its rounding.
+            if (std::fabs(area[k]) < 0.5 * largest)
+                continue;
+            const int a = (k + 1) % 3, b = (k + 2) % 3;
+            const double sign = area[k] > 0 ? 1.0 : -1.0;
+            double turning = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t before = (i + n - 1) % n, after = (i + 1) % n;
+                const double ux = p[3 * i + a] - p[3 * before + a], uy = p[3 * i + b] - p[3 * before + b];
+                const double vx = p[3 * after + a] - p[3 * i + a], vy = p[3 * after + b] - p[3 * i + b];
+                const double cross = ux * vy - uy * vx;
+                const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+                // Each turn clearly the polygon's own way.
+                if (!(sign * cross > 1e-4 * lengths))
+                    return false;
+                turning += std::atan2(sign * cross, ux * vx + uy * vy);
+            }
+            // Once round, not a star that winds twice.
+            if (std::fabs(turning - 2 * M_PI) > 0.5)
+                return false;
+        }
+        return true;
     }
 
     // Faces of more than one kind in one mesh are split into a mesh a kind,
@@ -579,6 +720,11 @@ private:
     unsigned m_meshKinds = 0, m_objectKinds = 0;
     uint64_t m_meshVertices = 0, m_splitVertices = 0;
     uint64_t m_indices = 0;
+    // Positions, three floats each (not a number where unknown), up to a
+    // bound past which a polygon's shape is taken as unknown.
+    static constexpr uint64_t kMaxKeptPositions = uint64_t(4) << 20;
+    std::vector<float> m_points;
+    std::vector<int> m_corners;
     std::string m_activeGroup;
     std::unordered_map<std::string, size_t> m_objectIndex;
     std::unordered_map<std::string, size_t> m_materials;

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -154,7 +156,8 @@ std::string lookups(size_t n) {
 // at the bound of indices read again; 2: names looked up at the bound of
 // comparisons; 3: the band and the names at once (a run of digits weighs
 // as a polygon too, so no file reaches both bounds); 4: a 3DS mesh of 65,535 faces placed
-// by as many keyframe nodes as the file's budget admits.
+// by as many keyframe nodes as the file's budget admits; 5: a convex
+// polygon of 15,811 corners, at the polygon bound.
 const std::string& slowestAdmitted(int kind) {
     static std::map<int, std::string> paths;
     auto& path = paths[kind];
@@ -186,6 +189,19 @@ const std::string& slowestAdmitted(int kind) {
         text = names;
     } else if (kind == 3) {
         text = names + tail;
+    } else if (kind == 5) {
+        // A convex polygon at the bound: the square of its corners.
+        const size_t n = 15811;
+        char line[96];
+        for (size_t i = 0; i < n; ++i) {
+            const double angle = 2 * M_PI * double(i) / double(n);
+            std::snprintf(line, sizeof line, "v %.9f %.9f 0\n", std::cos(angle), std::sin(angle));
+            text += line;
+        }
+        text += "f";
+        for (size_t i = 1; i <= n; ++i)
+            text += " " + std::to_string(i);
+        text += "\n";
     } else {
         name = "bench.3ds";
         const size_t nodes = largestAdmitted(1, 4096, [](size_t k) {
@@ -222,6 +238,6 @@ static void BM_SlowestAdmittedRead(benchmark::State& state) {
     }
     state.counters["read"] = read;
 }
-BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ModelReaderBenchCases

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +158,22 @@ std::string lookedUp(int count) {
     return text;
 }
 
+// A polygon of n corners round the unit circle in the plane y = 1, going
+// round `turns` times, with its corners counted back from the last.
+std::string regularPolygon(size_t n, size_t turns) {
+    std::string out;
+    char line[96];
+    for (size_t i = 0; i < n; ++i) {
+        const double angle = 2 * M_PI * double(turns * i) / double(n);
+        std::snprintf(line, sizeof line, "v %.9f 1 %.9f\n", std::cos(angle), std::sin(angle));
+        out += line;
+    }
+    out += "f";
+    for (size_t i = 0; i < n; ++i)
+        out += " -" + std::to_string(n - i);
+    return out + "\n";
+}
+
 // What the importer would build is counted as it reads the file: statements
 // by their first letter, on every line end it takes, joined where a
 // backslash ends a line; each file past a bound is refused before it runs.
@@ -209,6 +227,12 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
         // the importer takes twenty seconds to cut.
         {"a polygon of 2,001 corners", "v 0 0 0\nf" + repeatedText(" 1", 2001) + "\n", polygons},
         {"a band of 4,000 corners", HostileModelFiles::objPolygonBand(4000), polygons},
+        // Round twice, a star's turns all go one way: not convex.
+        {"a star of 2,101 corners", regularPolygon(2101, 2), polygons},
+        // Convex in its points, but a number the count does not read as
+        // the importer may ("0x1"): its shape is not known.
+        {"a circle of 4,000 corners, one point written in hex",
+         "v 0x1 0 0\n" + regularPolygon(4000, 1).substr(regularPolygon(4000, 1).find('\n') + 1), polygons},
         // One mesh placed by 60 keyframe nodes: 11.8 million vertices in the
         // answer and the model, from a file of half a megabyte.
         {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(60, 65535), placed},
@@ -240,6 +264,9 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         {"objects looked up among groups", lookedUp(49000), 2000},
         {"a polygon of 2,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
                                             repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
+        // Convex: each corner an ear at the first try, the square of its
+        // corners in all (as read today).
+        {"a circle of 15,000 corners", regularPolygon(15000, 1), 1},
         // A mesh a node, within the budget.
         {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(8, 1000), 8},
         {"3DS objects", ThreeDsFile::objects(40000), 40000},
