@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 extern char** environ;
@@ -371,14 +372,14 @@ struct MeshReading {
         uint64_t times;
     };
     std::vector<LeftOut> leftOut;
+    std::unordered_map<std::string, size_t> leftOutAt;
 
     void leave(const std::string& name, const char* what) {
-        for (LeftOut& known : leftOut)
-            if (known.name == name && known.what == what) {
-                ++known.times;
-                return;
-            }
-        leftOut.push_back({name, what, 1});
+        const auto [at, added] = leftOutAt.emplace(name + '\0' + what, leftOut.size());
+        if (added)
+            leftOut.push_back({name, what, 1});
+        else
+            ++leftOut[at->second].times;
     }
 };
 
