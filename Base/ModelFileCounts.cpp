@@ -459,8 +459,9 @@ private:
         m_points.insert(m_points.end(), xyz, xyz + 3);
     }
 
-    // [+-]digits[.digits][e[+-]digits], which every reader of numbers reads
-    // alike up to its rounding.
+    // [+-]digits[.digits][e[+-]digits], of no more digits than a 64-bit
+    // integer holds, which every reader of numbers reads alike up to its
+    // rounding.
     static bool plainNumber(std::string_view token, double& value) {
         size_t at = 0;
         const auto digits = [&] {
@@ -476,7 +477,7 @@ private:
             ++at;
             mantissa += digits();
         }
-        if (mantissa == 0 || mantissa > 30)
+        if (mantissa == 0 || mantissa > 15)
             return false;
         if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
             ++at;
