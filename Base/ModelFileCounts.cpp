@@ -407,14 +407,14 @@ private:
         if (kind == kTriangles && corners > 4) {
             // A polygon the count sees to be convex has every corner an
             // ear: the importer finds each at the first try.
-            const uint64_t work = corners > 32 && shapeKnown && convex(m_corners) ? corners * corners
-                                                                                  : polygonCuttingWork(corners);
+            const uint64_t work =
+                corners > 32 && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
-        m_indices += kind == kLines ? 2 * (corners - 1)
+        m_indices += kind == kLines    ? 2 * (corners - 1)
                      : kind == kPoints ? corners
-                     : corners >= 3   ? 3 * (corners - 2)
-                                      : corners;
+                     : corners >= 3    ? 3 * (corners - 2)
+                                       : corners;
         if (kind == kLines) {
             m_meshVertices += 2 * (corners - 1);
             m_splitVertices += 2 * (corners - 1);
@@ -627,7 +627,8 @@ private:
         const auto regular = [&](const fs::path& candidate) {
             const fs::file_type type = fs::status(candidate, error).type();
             if (type != fs::file_type::regular && type != fs::file_type::not_found &&
-                type != fs::file_type::directory && type != fs::file_type::none && m_counts.notRegularMaterialFile.empty())
+                type != fs::file_type::directory && type != fs::file_type::none &&
+                m_counts.notRegularMaterialFile.empty())
                 m_counts.notRegularMaterialFile = candidate.string();
             return type == fs::file_type::regular;
         };

@@ -391,7 +391,8 @@ const char* notFinite(const ArticulatedModel::Vertex& v, uint8_t flags) {
         return "points";
     if ((flags & kNormals) && !v.normal.isFinite())
         return "normals";
-    if ((flags & kTangents) && !(std::isfinite(v.tangent.x) && std::isfinite(v.tangent.y) && std::isfinite(v.tangent.z)))
+    if ((flags & kTangents) &&
+        !(std::isfinite(v.tangent.x) && std::isfinite(v.tangent.y) && std::isfinite(v.tangent.z)))
         return "tangents";
     if ((flags & kTexCoords) && !(std::isfinite(v.texCoord0.x) && std::isfinite(v.texCoord0.y)))
         return "texture coordinates";

@@ -175,10 +175,11 @@ const std::string& slowestAdmitted(int kind) {
         bandAfter += " " + std::to_string(-int(2000 - i));
     bandAfter += "\n";
     const std::string tail = kind == 3 ? bandAfter : std::string();
-    const std::string names = kind != 2 && kind != 3 ? std::string() : lookups(largestAdmitted(1, 1000000, [&](size_t n) {
-        const G3D::ModelFileCounts counts = countOf(lookups(n) + tail);
-        return counts.nameComparisons <= AM::kMaxNameComparisons && counts.polygonWork <= AM::kMaxObjPolygonWork;
-    }));
+    const std::string names =
+        kind != 2 && kind != 3 ? std::string() : lookups(largestAdmitted(1, 1000000, [&](size_t n) {
+            const G3D::ModelFileCounts counts = countOf(lookups(n) + tail);
+            return counts.nameComparisons <= AM::kMaxNameComparisons && counts.polygonWork <= AM::kMaxObjPolygonWork;
+        }));
     std::string text;
     std::string name = "bench.obj";
     if (kind == 0) {

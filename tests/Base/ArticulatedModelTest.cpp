@@ -262,8 +262,8 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         {"no object, no material", repeated(40001, [](int k) { return k % 2 ? " o x" : "usemtlx a"; }), 1},
         {"distinct materials", repeated(4000, numbered("usemtl m")), 4000},
         {"objects looked up among groups", lookedUp(49000), 2000},
-        {"a polygon of 2,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
-                                            repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
+        {"a polygon of 2,000 corners",
+         lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" + repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
         // Convex: each corner an ear at the first try, the square of its
         // corners in all (as read today).
         {"a circle of 15,000 corners", regularPolygon(15000, 1), 1},
