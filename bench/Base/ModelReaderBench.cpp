@@ -157,7 +157,8 @@ std::string lookups(size_t n) {
 // comparisons; 3: the band and the names at once (a run of digits weighs
 // as a polygon too, so no file reaches both bounds); 4: a 3DS mesh of 65,535 faces placed
 // by as many keyframe nodes as the file's budget admits; 5: a convex
-// polygon of 15,811 corners, at the polygon bound.
+// polygon of 15,811 corners, at the polygon bound; 6: kind 4 in a file of
+// 3.5 MB.
 const std::string& slowestAdmitted(int kind) {
     static std::map<int, std::string> paths;
     auto& path = paths[kind];
@@ -205,12 +206,15 @@ const std::string& slowestAdmitted(int kind) {
         text += "\n";
     } else {
         name = "bench.3ds";
-        const size_t nodes = largestAdmitted(1, 4096, [](size_t k) {
-            const std::string bytes = HostileModelFiles::threeDsNodeInstances(k, 65535);
+        // Kind 6 pads the file to 3.5 MB with a chunk the importer skips:
+        // the budget grows with the file.
+        const std::string padding = kind == 6 ? ThreeDsFile::chunk(0x1234, std::string(size_t(3) << 20, 'x')) : "";
+        const size_t nodes = largestAdmitted(1, 4096, [&](size_t k) {
+            const std::string bytes = HostileModelFiles::threeDsNodeInstances(k, 65535) + padding;
             std::istringstream in(bytes);
             return G3D::placedBytes(G3D::count3ds(in, bytes.size())) <= G3D::placedGeometryBudget(bytes.size());
         });
-        text = HostileModelFiles::threeDsNodeInstances(nodes, 65535);
+        text = HostileModelFiles::threeDsNodeInstances(nodes, 65535) + padding;
     }
     const fs::path folder = fs::temp_directory_path() / ("quarvel-reader-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -239,6 +243,6 @@ static void BM_SlowestAdmittedRead(benchmark::State& state) {
     }
     state.counters["read"] = read;
 }
-BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ModelReaderBenchCases
