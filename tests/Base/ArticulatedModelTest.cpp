@@ -1,4 +1,5 @@
 #include "Base/ArticulatedModel.h"
+#include "Base/ModelFileCounts.h"
 #include "tests/Support/HostileModelFiles.h"
 #include "tests/Support/ThreeDsFile.h"
 
@@ -279,6 +280,26 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         ASSERT_TRUE(model) << errors;
         EXPECT_EQ(model->meshArray().size(), row.meshes);
     }
+}
+
+// The importer's own test models (Debian's assimp-testmodels), each within
+// every bound of the count: the count refuses no model the importer is
+// known to read.
+TEST_F(ArticulatedModelTest, TheImportersOwnTestModelsPassTheCount) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models))
+        GTEST_SKIP() << "the importer's test models (assimp-testmodels) are not installed";
+    size_t files = 0;
+    for (const char* folder : {"OBJ", "3DS"})
+        for (const auto& file : fs::directory_iterator(models / folder)) {
+            const std::string ext = file.path().extension().string();
+            if (ext != ".obj" && ext != ".3ds" && ext != ".3DS")
+                continue;
+            ++files;
+            std::string errors;
+            EXPECT_TRUE(G3D::modelFileWithinBounds(file.path().string(), errors)) << errors;
+        }
+    EXPECT_GT(files, 20u);
 }
 
 // A pipe with no writer never answers an open or a read: a model file or a
