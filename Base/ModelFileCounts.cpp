@@ -373,6 +373,9 @@ private:
                 return; // the importer stops the whole file here
             if (slot == 0) {
                 ++corners;
+                // Past the square's own bound no shape can save the polygon.
+                if (m_corners.size() >= kMaxShapeCorners)
+                    shapeKnown = false;
                 if (shapeKnown)
                     m_corners.push_back(value);
             } else if (slot > 2) {
@@ -726,6 +729,8 @@ private:
     // bound past which a polygon's shape is taken as unknown.
     static constexpr uint64_t kMaxKeptPositions = uint64_t(4) << 20;
     std::vector<float> m_points;
+    // The corners of the face being read, while its shape may matter.
+    static constexpr size_t kMaxShapeCorners = 16384;
     std::vector<int> m_corners;
     std::string m_activeGroup;
     std::unordered_map<std::string, size_t> m_objectIndex;
