@@ -122,9 +122,10 @@ public:
     // each file in several places, and logs each it cannot find.
     static constexpr size_t kMaxObjMaterialLibraries = 1000;
     // The most characters the importer's reading of an OBJ's face indices
-    // may scan again, and the most work (the square of each polygon's
-    // corners) cutting its polygons into triangles may take: each about
-    // half a second.
+    // may scan again (about half a second), and the most work cutting its
+    // polygons into triangles may take (a polygon is cut ear by ear, up to
+    // the cube of its corners over 32: one of 2,000 corners, about one and
+    // a half seconds).
     static constexpr uint64_t kMaxObjIndexRescans = 250000000;
     static constexpr uint64_t kMaxObjPolygonWork = 250000000;
     // The most name comparisons of the importer's linear look-ups (OBJ

@@ -4,11 +4,17 @@
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +22,92 @@
 namespace G3D {
 
 namespace {
+
+// A file opened for the count without waiting: a pipe with no writer, a
+// device or a socket would hold an ordinary open, or the reads after it,
+// for ever. The path is looked at first, so that nothing but a regular
+// file is opened, then the open file itself, which is what is read.
+class RegularFile {
+public:
+    explicit RegularFile(const std::string& path) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return;
+        m_exists = true;
+        if (!S_ISREG(info.st_mode))
+            return;
+        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            return;
+        }
+        m_size = uint64_t(info.st_size);
+    }
+    ~RegularFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    bool exists() const { return m_exists; }
+    bool isRegular() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    uint64_t size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    bool m_exists = false;
+    uint64_t m_size = 0;
+};
+
+// An input stream's buffer over an open file, with the seeks the 3DS walk
+// makes.
+class FileInput : public std::streambuf {
+public:
+    explicit FileInput(int fd) : m_fd(fd) { setg(m_buffer, m_buffer, m_buffer); }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t got;
+        do
+            got = ::read(m_fd, m_buffer, sizeof m_buffer);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            return traits_type::eof();
+        m_at += uint64_t(got);
+        setg(m_buffer, m_buffer, m_buffer + got);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
+        off_type target;
+        if (way == std::ios_base::beg)
+            target = offset;
+        else if (way == std::ios_base::cur)
+            target = off_type(m_at) - off_type(egptr() - gptr()) + offset;
+        else
+            return pos_type(off_type(-1));
+        return seekpos(pos_type(target), std::ios_base::in);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        const off_type target = off_type(position);
+        if (target < 0 || ::lseek(m_fd, off_t(target), SEEK_SET) < 0)
+            return pos_type(off_type(-1));
+        m_at = uint64_t(target);
+        setg(m_buffer, m_buffer, m_buffer);
+        return position;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_at = 0;
+    char m_buffer[1 << 16];
+};
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
@@ -113,6 +205,8 @@ public:
             m_counts.vertices = m_positions;
         }
         m_counts.materials = m_materials.size() - 1;
+        m_counts.placedVertices = m_counts.vertices;
+        m_counts.placedIndices = m_indices;
         return m_counts;
     }
 
@@ -205,8 +299,10 @@ private:
     void statement(std::string_view line) {
         switch (line[0]) {
         case 'v':
-            if (line.size() > 1 && isSpace(line[1]))
+            if (line.size() > 1 && isSpace(line[1])) {
                 ++m_positions;
+                keepPosition(line.substr(1));
+            }
             return;
         case 'f':
             face(line, kTriangles);
@@ -255,6 +351,9 @@ private:
         uint64_t corners = 0;
         int slot = 0;
         FaceNumbers numbers(rest);
+        // The corners' positions, while the count knows them.
+        bool shapeKnown = kind == kTriangles;
+        m_corners.clear();
         for (size_t at = 0; at < rest.size();) {
             const char c = rest[at];
             if (c == '#')
@@ -274,11 +373,17 @@ private:
                 return; // the importer stops the whole file here
             if (slot == 0) {
                 ++corners;
+                // Past the square's own bound no shape can save the polygon.
+                if (m_corners.size() >= kMaxShapeCorners)
+                    shapeKnown = false;
+                if (shapeKnown)
+                    m_corners.push_back(value);
             } else if (slot > 2) {
                 // The importer skips to the line end and reads on in what
                 // its line buffer kept of longer lines before: at most a
                 // corner a byte of the longest line.
                 corners += m_longestLine;
+                shapeKnown = false;
                 break;
             }
             int step = value < 0 ? 2 : 1;
@@ -290,6 +395,7 @@ private:
             // line end kept there: at most a corner a byte of the longest.
             if (at + size_t(step) > rest.size()) {
                 corners += m_longestLine;
+                shapeKnown = false;
                 break;
             }
             at += size_t(step);
@@ -299,9 +405,19 @@ private:
         if (!m_hasObject)
             createObject("defaultobject");
         m_meshKinds |= kind == kTriangles ? (corners >= 3 ? kTriangles : corners == 2 ? kLines : kPoints) : kind;
-        // Cutting a polygon into triangles takes the square of its corners.
-        if (kind == kTriangles && corners > 4)
-            m_counts.polygonWork += corners * corners;
+        // Quads the importer splits at once; larger polygons are cut ear by
+        // ear.
+        if (kind == kTriangles && corners > 4) {
+            // A polygon the count sees to be convex has every corner an
+            // ear: the importer finds each at the first try.
+            const uint64_t work =
+                corners > 32 && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
+            m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
+        }
+        m_indices += kind == kLines    ? 2 * (corners - 1)
+                     : kind == kPoints ? corners
+                     : corners >= 3    ? 3 * (corners - 2)
+                                       : corners;
         if (kind == kLines) {
             m_meshVertices += 2 * (corners - 1);
             m_splitVertices += 2 * (corners - 1);
@@ -310,6 +426,134 @@ private:
             // Split by kind, a polygon's triangles get three corners each.
             m_splitVertices += kind == kTriangles && corners > 3 ? 3 * (corners - 2) : corners;
         }
+    }
+
+    // A position as the importer reads it, kept for the shape of the
+    // polygons: three numbers written plainly (or six, with a colour). Any
+    // other form the importer might read otherwise than the count is kept
+    // as unknown.
+    void keepPosition(std::string_view rest) {
+        if (m_points.size() >= 3 * kMaxKeptPositions)
+            return;
+        float xyz[3] = {std::nanf(""), std::nanf(""), std::nanf("")};
+        size_t tokens = 0;
+        bool plain = true;
+        for (size_t at = 0; at < rest.size();) {
+            if (isSpace(rest[at])) {
+                ++at;
+                continue;
+            }
+            size_t end = at;
+            while (end < rest.size() && !isSpace(rest[end]))
+                ++end;
+            const std::string_view token = rest.substr(at, end - at);
+            if (tokens < 3) {
+                double value = 0;
+                if (!plainNumber(token, value))
+                    plain = false;
+                else
+                    xyz[tokens] = float(value);
+            }
+            ++tokens;
+            at = end;
+        }
+        if (!plain || (tokens != 3 && tokens != 6))
+            xyz[0] = xyz[1] = xyz[2] = std::nanf("");
+        m_points.insert(m_points.end(), xyz, xyz + 3);
+    }
+
+    // [+-]digits[.digits][e[+-]digits], of no more digits than a 64-bit
+    // integer holds, which every reader of numbers reads alike up to its
+    // rounding.
+    static bool plainNumber(std::string_view token, double& value) {
+        size_t at = 0;
+        const auto digits = [&] {
+            const size_t from = at;
+            while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+                ++at;
+            return at - from;
+        };
+        if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        size_t mantissa = digits();
+        if (at < token.size() && token[at] == '.') {
+            ++at;
+            mantissa += digits();
+        }
+        if (mantissa == 0 || mantissa > 15)
+            return false;
+        if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+            ++at;
+            if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+                ++at;
+            const size_t exponent = digits();
+            if (exponent == 0 || exponent > 2)
+                return false;
+        }
+        if (at != token.size())
+            return false;
+        if (token[0] == '+')
+            token.remove_prefix(1);
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        return error == std::errc() && end == token.data() + token.size() && std::fabs(value) < 1e30;
+    }
+
+    // Whether the polygon of these corners (the importer's index values)
+    // is strictly convex and simple in every plane the importer may project
+    // it on: any corner the count does not know, a repeated or collinear
+    // corner, or a turn the wrong way makes it not.
+    bool convex(const std::vector<int>& corners) const {
+        const size_t n = corners.size();
+        const uint64_t known = m_points.size() / 3;
+        std::vector<double> p(3 * n);
+        for (size_t i = 0; i < n; ++i) {
+            // Negative values count back from the positions read so far.
+            const int64_t value = corners[i];
+            const int64_t index = value > 0 ? value - 1 : int64_t(m_positions) + value;
+            if (index < 0 || uint64_t(index) >= known || uint64_t(index) >= m_positions)
+                return false;
+            for (int k = 0; k < 3; ++k) {
+                p[3 * i + k] = m_points[3 * size_t(index) + k];
+                if (!std::isfinite(p[3 * i + k]))
+                    return false;
+            }
+        }
+        // Twice the area of the polygon projected along each axis (the
+        // plane's normal, as the importer works it out).
+        double area[3] = {0, 0, 0};
+        for (size_t i = 0; i < n; ++i) {
+            const size_t j = (i + 1) % n;
+            for (int k = 0; k < 3; ++k) {
+                const int a = (k + 1) % 3, b = (k + 2) % 3;
+                area[k] += p[3 * i + a] * p[3 * j + b] - p[3 * j + a] * p[3 * i + b];
+            }
+        }
+        const double largest = std::max({std::fabs(area[0]), std::fabs(area[1]), std::fabs(area[2])});
+        if (!(largest > 0))
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            // A plane the importer might take, within its rounding.
+            if (std::fabs(area[k]) < 0.5 * largest)
+                continue;
+            const int a = (k + 1) % 3, b = (k + 2) % 3;
+            const double sign = area[k] > 0 ? 1.0 : -1.0;
+            double turning = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const size_t before = (i + n - 1) % n, after = (i + 1) % n;
+                const double ux = p[3 * i + a] - p[3 * before + a], uy = p[3 * i + b] - p[3 * before + b];
+                const double vx = p[3 * after + a] - p[3 * i + a], vy = p[3 * after + b] - p[3 * i + b];
+                const double cross = ux * vy - uy * vx;
+                const double lengths = std::sqrt((ux * ux + uy * uy) * (vx * vx + vy * vy));
+                // Each turn clearly the polygon's own way.
+                if (!(sign * cross > 1e-4 * lengths))
+                    return false;
+                turning += std::atan2(sign * cross, ux * vx + uy * vy);
+            }
+            // Once round, not a star that winds twice.
+            if (std::fabs(turning - 2 * M_PI) > 0.5)
+                return false;
+        }
+        return true;
     }
 
     // Faces of more than one kind in one mesh are split into a mesh a kind,
@@ -381,16 +625,32 @@ private:
         // The importer joins the names as text: an absolute name stays
         // inside the folder.
         fs::path file = m_folder + (m_folder.back() == '/' ? "" : "/") + name;
-        if (!fs::is_regular_file(file, error)) {
+        // The importer opens each place it looks in, and a pipe or a device
+        // there may hold it for ever: the file is refused.
+        const auto regular = [&](const fs::path& candidate) {
+            const fs::file_type type = fs::status(candidate, error).type();
+            if (type != fs::file_type::regular && type != fs::file_type::not_found &&
+                type != fs::file_type::directory && type != fs::file_type::none &&
+                m_counts.notRegularMaterialFile.empty())
+                m_counts.notRegularMaterialFile = candidate.string();
+            return type == fs::file_type::regular;
+        };
+        if (!regular(file)) {
             if (m_path.size() < 3)
                 return;
             file = m_path.substr(0, m_path.size() - 3) + "mtl";
-            if (!fs::is_regular_file(file, error))
+            if (!regular(file))
                 return;
         }
-        const uintmax_t size = fs::file_size(file, error);
-        if (error)
+        // Opened without waiting, and read only when it is still a regular
+        // file once open.
+        RegularFile opened(file.string());
+        if (!opened.isRegular()) {
+            if (opened.exists() && m_counts.notRegularMaterialFile.empty())
+                m_counts.notRegularMaterialFile = file.string();
             return;
+        }
+        const uint64_t size = opened.size();
         m_counts.materialFileBytes += size;
         const std::string key = file.string();
         const auto known = m_readLibraries.find(key);
@@ -402,7 +662,8 @@ private:
         if (m_counts.materialFileBytes > ArticulatedModel::kMaxObjMaterialFileBytes)
             return;
         m_lastLibraryMaterial.clear();
-        std::ifstream in(file, std::ios::binary);
+        FileInput input(opened.fd());
+        std::istream in(&input);
         std::string text;
         std::vector<char> buffer(size_t(1) << 16);
         while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
@@ -463,6 +724,14 @@ private:
     bool m_hasObject = false;
     unsigned m_meshKinds = 0, m_objectKinds = 0;
     uint64_t m_meshVertices = 0, m_splitVertices = 0;
+    uint64_t m_indices = 0;
+    // Positions, three floats each (not a number where unknown), up to a
+    // bound past which a polygon's shape is taken as unknown.
+    static constexpr uint64_t kMaxKeptPositions = uint64_t(4) << 20;
+    std::vector<float> m_points;
+    // The corners of the face being read, while its shape may matter.
+    static constexpr size_t kMaxShapeCorners = 16384;
+    std::vector<int> m_corners;
     std::string m_activeGroup;
     std::unordered_map<std::string, size_t> m_objectIndex;
     std::unordered_map<std::string, size_t> m_materials;
@@ -499,6 +768,16 @@ public:
     ModelFileCounts count() {
         walk(0, m_size, Level::Top);
         closeMesh();
+        // The importer places a node's meshes by the name the node gives;
+        // a mesh no node names is placed once. The count places every mesh
+        // once, and once again for each node that names it.
+        for (const auto& [name, vertices] : m_objectVertices) {
+            const auto naming = m_nodesNaming.find(name);
+            const uint64_t placements = 1 + (naming == m_nodesNaming.end() ? 0 : naming->second);
+            m_counts.placedVertices += vertices * placements;
+            // Three corners a face, each a vertex of its own.
+            m_counts.placedIndices += vertices * placements;
+        }
         // Each node is looked for by name in the tree so far, then among the
         // meshes; each face material among the materials.
         m_counts.nameComparisons += m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes +
@@ -548,6 +827,16 @@ private:
             }
         }
         return false;
+    }
+
+    // A name as the count keys it: cut, in lower case, so that two names
+    // the importer might take for one are one to the count too.
+    std::string nameKey(uint64_t at, uint64_t end) {
+        std::string key;
+        const uint64_t cut = std::min<uint64_t>(end, at + kMaxNameKey);
+        for (char c; at < cut && read(at, &c, 1); ++at)
+            key.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+        return key;
     }
 
     void closeMesh() {
@@ -605,6 +894,7 @@ private:
                     m_counts.damaged = true;
                     return;
                 }
+                m_objectName = nameKey(body, after - 1);
                 walk(after, end, Level::Object);
             } else if (id == kMaterial) {
                 ++m_counts.materials;
@@ -633,6 +923,10 @@ private:
                 m_meshFaces += faces;
                 // Each corner becomes a vertex of its own.
                 m_counts.vertices += uint64_t(faces) * 3;
+                // Past the mesh bound the file is refused whatever it places.
+                if (m_objectVertices.size() <= ArticulatedModel::kMaxMeshes ||
+                    m_objectVertices.count(m_objectName) != 0)
+                    m_objectVertices[m_objectName] += uint64_t(faces) * 3;
                 walk(body + 2 + uint64_t(faces) * 8, end, Level::Faces);
             }
             return;
@@ -651,6 +945,12 @@ private:
             if (id == kNodeName) {
                 ++m_counts.nodes;
                 ++m_counts.objects;
+                // Past the node bound the file is refused whatever they place.
+                if (m_counts.nodes <= ArticulatedModel::kMax3dsNodes) {
+                    uint64_t after = end;
+                    const bool ended = nameEnd(body, end, after);
+                    ++m_nodesNaming[nameKey(body, ended ? after - 1 : end)];
+                }
             }
             return;
         }
@@ -667,9 +967,37 @@ private:
     uint64_t m_meshMaterialGroups = 0;
     uint64_t m_trimeshes = 0;
     uint64_t m_faceMaterials = 0;
+    static constexpr uint64_t kMaxNameKey = 256;
+    std::string m_objectName;
+    std::unordered_map<std::string, uint64_t> m_objectVertices;
+    std::unordered_map<std::string, uint64_t> m_nodesNaming;
 };
 
 } // namespace
+
+uint64_t placedBytes(const ModelFileCounts& counts) {
+    const uint64_t most = UINT64_MAX / 2 / sizeof(ArticulatedModel::Vertex);
+    return std::min(counts.placedVertices, most) * sizeof(ArticulatedModel::Vertex) +
+           std::min(counts.placedIndices, most) * sizeof(int);
+}
+
+uint64_t placedGeometryBudget(uint64_t fileBytes) {
+    const uint64_t ceiling = uint64_t(8) << 30;
+    const uint64_t floor = uint64_t(512) << 20;
+    return fileBytes > (ceiling - floor) / 48 ? ceiling : floor + 48 * fileBytes;
+}
+
+std::string placedGeometryRefusal(uint64_t fileBytes) {
+    return "places more than " + std::to_string(placedGeometryBudget(fileBytes) >> 20) +
+           " MB of geometry (its meshes as often as its nodes place them), more than a file of its size may build";
+}
+
+uint64_t polygonCuttingWork(uint64_t corners) {
+    // Past this the cube is beyond any bound, and would overflow.
+    if (corners > (uint64_t(1) << 20))
+        return UINT64_MAX;
+    return std::max(corners * corners, corners * corners * corners / 32);
+}
 
 ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path) {
     ObjCounter counter(folder, path);
@@ -687,26 +1015,28 @@ ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounte
 bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
     using AM = ArticulatedModel;
     const std::string ext = toLower(FilePath::ext(filename));
-    std::ifstream file(filename, std::ios::binary);
-    if (!file)
-        return true; // the importer says why it cannot read the file
-    ModelFileCounts counts;
-    if (ext == "obj") {
-        counts = countObj(file, FilePath::parent(filename), filename);
-    } else {
-        std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(filename, error);
-        if (error)
-            return true;
-        counts = count3ds(file, size);
-    }
-    if (counted)
-        *counted = counts;
     const auto refuse = [&](const std::string& what) {
         errors += "Model file " + filename + " " + what + "; it was not read.\n";
         return false;
     };
+    const RegularFile opened(filename);
+    if (opened.exists() && !opened.isRegular())
+        return refuse("is not a regular file (a pipe, socket or device, whose reading may never end)");
+    if (!opened.isRegular())
+        return true; // the importer says why it cannot read the file
+    FileInput input(opened.fd());
+    std::istream file(&input);
+    ModelFileCounts counts;
+    if (ext == "obj")
+        counts = countObj(file, FilePath::parent(filename), filename);
+    else
+        counts = count3ds(file, opened.size());
+    if (counted)
+        *counted = counts;
     const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (!counts.notRegularMaterialFile.empty())
+        return refuse("names a material file, " + counts.notRegularMaterialFile +
+                      ", that is not a regular file (a pipe, socket or device, whose reading may never end)");
     if (counts.damaged)
         return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
     if (counts.continuationPastBlock)
@@ -742,7 +1072,10 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
                       " characters again (a run of digits is read anew from each number taken out of it)");
     if (counts.polygonWork > AM::kMaxObjPolygonWork)
         return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
-                      n(AM::kMaxObjPolygonWork) + " steps (the square of each polygon's corners)");
+                      n(AM::kMaxObjPolygonWork) +
+                      " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
+    if (placedBytes(counts) > placedGeometryBudget(opened.size()))
+        return refuse(placedGeometryRefusal(opened.size()));
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return refuse("names its objects and materials so often among so many that the reader would compare names "
                       "more than " +

@@ -27,6 +27,13 @@ struct ModelFileCounts {
     size_t meshes = 0;
     // Vertices of those meshes: the importer makes one per face corner.
     uint64_t vertices = 0;
+    // Vertices the scene places: a 3DS mesh once for itself and once for
+    // each keyframe node that names it, each placement built apart in the
+    // answer and in the model.
+    uint64_t placedVertices = 0;
+    // Indices of the faces those placements draw: three a triangle (a
+    // polygon's triangles too), two a line segment, one a point.
+    uint64_t placedIndices = 0;
     // Distinct material names (OBJ: "usemtl" lines and material files).
     size_t materials = 0;
     // Bytes of material files the importer reads, once per "mtllib" line.
@@ -40,9 +47,15 @@ struct ModelFileCounts {
     // It scans a run of digits anew from each number it takes out of it, so
     // a long run costs the square of its length.
     uint64_t indexDigits = 0;
-    // OBJ: the square of each polygon's corners, what cutting it into
-    // triangles takes.
+    // OBJ: what cutting the polygons into triangles may take. The importer
+    // cuts a polygon of more than four corners ear by ear, looking for each
+    // ear along the corners and testing every corner against it: a convex
+    // polygon takes the square of its corners, one with few ears about the
+    // cube over 32. The count cannot see the shape and weighs the larger.
     uint64_t polygonWork = 0;
+    // OBJ: a material file the importer would open that is not a regular
+    // file (a pipe, socket or device, whose opening may never return).
+    std::string notRegularMaterialFile;
     // The file could not be walked (3DS: a chunk longer than what holds
     // it), where the importer stops too.
     bool damaged = false;
@@ -51,6 +64,20 @@ struct ModelFileCounts {
     // feed past the block's end.
     bool continuationPastBlock = false;
 };
+
+// Bytes the placed geometry costs the model: its vertices and indices.
+uint64_t placedBytes(const ModelFileCounts& counts);
+
+// The most bytes of geometry a model read from a file of fileBytes may
+// place: as the reader's own memory limit, 512 MB plus 48 bytes a byte of
+// the file, at most 8 GB.
+uint64_t placedGeometryBudget(uint64_t fileBytes);
+
+// The refusal of geometry placed past that budget, after "Model file <path> ".
+std::string placedGeometryRefusal(uint64_t fileBytes);
+
+// Cutting a polygon of this many corners into triangles, at its worst.
+uint64_t polygonCuttingWork(uint64_t corners);
 
 // Counts an OBJ text. folder and path are where the importer looks for the
 // material files the text names (its own folder, then the file's name with
@@ -62,7 +89,9 @@ ModelFileCounts count3ds(std::istream& in, uint64_t size);
 
 // Counts the OBJ or 3DS file (by its extension) and refuses it, with a line
 // appended to errors, when what the importer would build passes a bound of
-// the model or of the importer. counts, when given, receives the count.
+// the model or of the importer, or when it is not a regular file: a pipe or
+// a device may never answer, and the count opens it without waiting.
+// counts, when given, receives the count.
 bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr);
 
 } // namespace G3D

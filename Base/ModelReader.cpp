@@ -1,6 +1,7 @@
 #include "Base/ModelReader.h"
 
 #include "Base/FileSystem.h"
+#include "Base/ModelFileCounts.h"
 #include "Base/ModelImportLog.h"
 #include "Base/StringUtils.h"
 #include "Base/System.h"
@@ -21,11 +22,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 extern char** environ;
@@ -108,6 +111,10 @@ struct AnswerMaterial {
     aiColor3D diffuse;
 };
 
+// The importer's stand-ins for a mesh the file gives no material: the OBJ
+// reader's, and the 3DS reader's own.
+bool isStandInMaterial(const std::string& name) { return name == AI_DEFAULT_MATERIAL_NAME || name == "%%%DEFAULT"; }
+
 AnswerMaterial materialOf(const aiScene& scene, unsigned index) {
     AnswerMaterial out;
     out.name = ArticulatedModel::kNoFileMaterialName;
@@ -121,7 +128,7 @@ AnswerMaterial materialOf(const aiScene& scene, unsigned index) {
         aiString text;
         // The importer's stand-in for a file without materials is no
         // material of the file's own.
-        if (m.Get(AI_MATKEY_NAME, text) == AI_SUCCESS && std::string(text.C_Str()) != AI_DEFAULT_MATERIAL_NAME)
+        if (m.Get(AI_MATKEY_NAME, text) == AI_SUCCESS && !isStandInMaterial(text.C_Str()))
             out.name = text.C_Str();
     }
     return out;
@@ -135,7 +142,7 @@ void countScene(const aiScene& scene, SceneCounts& counts) {
     for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
         aiString name;
         if (scene.mMaterials[m] && scene.mMaterials[m]->Get(AI_MATKEY_NAME, name) == AI_SUCCESS &&
-            std::string(name.C_Str()) == AI_DEFAULT_MATERIAL_NAME)
+            isStandInMaterial(name.C_Str()))
             continue;
         ++counts.materials;
     }
@@ -166,8 +173,12 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
     std::vector<Pending> stack{{scene.mRootNode, scene.mRootNode->mTransformation, 0}};
     std::unordered_set<const aiNode*> seen;
     // Nodes may name one mesh many times, each built apart: what is built
-    // is counted.
+    // is counted, and held to what a file of its size may build.
     uint64_t vertices = 0;
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    const uint64_t budget = placedGeometryBudget(sizeError ? 0 : uint64_t(fileBytes));
+    uint64_t bytes = 0;
     while (!stack.empty()) {
         Pending p = stack.back();
         stack.pop_back();
@@ -191,6 +202,17 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
             if (vertices > ArticulatedModel::kMaxVertices) {
                 errors += "Model file " + path + " holds more than " +
                           std::to_string(ArticulatedModel::kMaxVertices) + " vertices, more than a model may hold.\n";
+                return false;
+            }
+            // Sorted by kind, a mesh holds faces of one kind.
+            const uint64_t corners = (mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE) ? 3
+                                     : (mesh.mPrimitiveTypes & aiPrimitiveType_LINE)   ? 2
+                                                                                       : 1;
+            bytes += uint64_t(mesh.mNumVertices) * sizeof(ArticulatedModel::Vertex) +
+                     uint64_t(mesh.mNumFaces) * corners * sizeof(int);
+            if (bytes > budget) {
+                errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
+                          "; it was not read.\n";
                 return false;
             }
             uint32_t material;
@@ -218,6 +240,14 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
     return true;
 }
 
+// A direction made a unit; one that is not finite stays not a number, for
+// the program to leave its mesh out rather than take a zero normal for it.
+Vector3 unitOrNotANumber(const Vector3& v) {
+    if (!v.isFinite())
+        return Vector3(std::nanf(""), std::nanf(""), std::nanf(""));
+    return v.direction();
+}
+
 void writeMesh(AnswerWriter& out, const Placed& p, float scale) {
     const aiMesh& source = *p.mesh;
     aiMatrix3x3 normalMatrix(p.transform);
@@ -236,14 +266,14 @@ void writeMesh(AnswerWriter& out, const Placed& p, float scale) {
         out.f32(position.z * scale);
         if (flags & kNormals) {
             aiVector3D n = normalMatrix * source.mNormals[i];
-            const Vector3 d = Vector3(n.x, n.y, n.z).direction();
+            const Vector3 d = unitOrNotANumber(Vector3(n.x, n.y, n.z));
             out.f32(d.x);
             out.f32(d.y);
             out.f32(d.z);
         }
         if (flags & kTangents) {
             aiVector3D t = normalMatrix * source.mTangents[i];
-            const Vector3 d = Vector3(t.x, t.y, t.z).direction();
+            const Vector3 d = unitOrNotANumber(Vector3(t.x, t.y, t.z));
             out.f32(d.x);
             out.f32(d.y);
             out.f32(d.z);
@@ -326,8 +356,54 @@ bool readMaterials(AnswerInput& in, std::vector<std::shared_ptr<UniversalMateria
     return true;
 }
 
+// What reading the answer's meshes built, and the meshes left out.
+struct MeshReading {
+    uint64_t vertices = 0;
+    // Bytes of vertices and indices, and the most a file of its size may
+    // build.
+    uint64_t bytes = 0;
+    uint64_t budget = 0;
+    bool overBudget = false;
+    // Meshes left out for numbers that are not finite, by name and reason,
+    // in the order met, with how often each was placed.
+    struct LeftOut {
+        std::string name;
+        const char* what;
+        uint64_t times;
+    };
+    std::vector<LeftOut> leftOut;
+    std::unordered_map<std::string, size_t> leftOutAt;
+
+    void leave(const std::string& name, const char* what) {
+        const auto [at, added] = leftOutAt.emplace(name + '\0' + what, leftOut.size());
+        if (added)
+            leftOut.push_back({name, what, 1});
+        else
+            ++leftOut[at->second].times;
+    }
+};
+
+// The fields of a vertex, in the order the answer holds them, that are not
+// finite: a point, normal or texture coordinate made infinite or not a
+// number by the file or by the transforms that place it.
+const char* notFinite(const ArticulatedModel::Vertex& v, uint8_t flags) {
+    if (!v.position.isFinite())
+        return "points";
+    if ((flags & kNormals) && !v.normal.isFinite())
+        return "normals";
+    if ((flags & kTangents) &&
+        !(std::isfinite(v.tangent.x) && std::isfinite(v.tangent.y) && std::isfinite(v.tangent.z)))
+        return "tangents";
+    if ((flags & kTexCoords) && !(std::isfinite(v.texCoord0.x) && std::isfinite(v.texCoord0.y)))
+        return "texture coordinates";
+    return nullptr;
+}
+
+// Reads one mesh of the answer into model, or leaves it out when its
+// numbers are not all finite. False when the answer is damaged or builds
+// past the budget.
 bool readMesh(AnswerInput& in, ArticulatedModel& model,
-              const std::vector<std::shared_ptr<UniversalMaterial>>& materials, uint64_t& vertices) {
+              const std::vector<std::shared_ptr<UniversalMaterial>>& materials, MeshReading& reading) {
     std::string partName, meshName;
     uint32_t material = 0, vertexCount = 0, indexCount = 0;
     uint8_t flags = 0;
@@ -336,20 +412,23 @@ bool readMesh(AnswerInput& in, ArticulatedModel& model,
         return false;
     const size_t floats = 3 + ((flags & kNormals) ? 3 : 0) + ((flags & kTangents) ? 3 : 0) +
                           ((flags & kTexCoords) ? 2 : 0);
-    vertices += vertexCount;
-    if (vertices > ArticulatedModel::kMaxVertices || size_t(vertexCount) * floats * 4 > in.remaining())
+    reading.vertices += vertexCount;
+    if (reading.vertices > ArticulatedModel::kMaxVertices || size_t(vertexCount) * floats * 4 > in.remaining())
         return false;
+    reading.bytes += uint64_t(vertexCount) * sizeof(ArticulatedModel::Vertex);
+    if (reading.bytes > reading.budget) {
+        reading.overBudget = true;
+        return false;
+    }
     const std::string name = partName + "/" + meshName;
-    ArticulatedModel::Part* part = model.addPart(name);
-    auto geometry = model.addGeometry(name);
-    geometry->vertexFormat[0] = (flags & kNormals) ? 1 : 0;
-    geometry->vertexFormat[1] = (flags & kTexCoords) ? 1 : 0;
-    geometry->vertexFormat[2] = (flags & kTangents) ? 1 : 0;
-    geometry->vertexArray.resize(vertexCount);
+    Array<ArticulatedModel::Vertex> vertexArray;
+    vertexArray.resize(vertexCount);
+    AABox bounds;
+    const char* fault = nullptr;
     float values[11];
     for (uint32_t i = 0; i < vertexCount; ++i) {
         in.bytes(values, floats * 4);
-        ArticulatedModel::Vertex& v = geometry->vertexArray[i];
+        ArticulatedModel::Vertex& v = vertexArray[i];
         size_t at = 0;
         v.position = Vector3(values[0], values[1], values[2]);
         at = 3;
@@ -363,20 +442,42 @@ bool readMesh(AnswerInput& in, ArticulatedModel& model,
         }
         if (flags & kTexCoords)
             v.texCoord0 = Vector2(values[at], values[at + 1]);
-        geometry->boundingBox.merge(v.position);
+        if (!fault)
+            fault = notFinite(v, flags);
+        bounds.merge(v.position);
     }
     if (!in.u32(indexCount) || indexCount % 3 != 0 || indexCount > uint32_t(INT32_MAX) ||
         size_t(indexCount) * 4 > in.remaining())
         return false;
-    ArticulatedModel::Mesh* mesh = model.addMesh(name, part, geometry, materials[material]);
-    mesh->indexArray.resize(indexCount);
+    reading.bytes += uint64_t(indexCount) * sizeof(int);
+    if (reading.bytes > reading.budget) {
+        reading.overBudget = true;
+        return false;
+    }
+    Array<int> indexArray;
+    indexArray.resize(indexCount);
     for (uint32_t i = 0; i < indexCount; ++i) {
         uint32_t index = 0;
         in.u32(index);
         if (index >= vertexCount)
             return false;
-        mesh->indexArray[i] = int(index);
+        indexArray[i] = int(index);
     }
+    // Such a point would give the stage infinite bounds: the mesh is left
+    // out, and said so.
+    if (fault) {
+        reading.leave(name, fault);
+        return true;
+    }
+    ArticulatedModel::Part* part = model.addPart(name);
+    auto geometry = model.addGeometry(name);
+    geometry->vertexFormat[0] = (flags & kNormals) ? 1 : 0;
+    geometry->vertexFormat[1] = (flags & kTexCoords) ? 1 : 0;
+    geometry->vertexFormat[2] = (flags & kTangents) ? 1 : 0;
+    geometry->vertexArray = std::move(vertexArray);
+    geometry->boundingBox = bounds;
+    ArticulatedModel::Mesh* mesh = model.addMesh(name, part, geometry, materials[material]);
+    mesh->indexArray = std::move(indexArray);
     mesh->boundingBox = geometry->boundingBox;
     return true;
 }
@@ -712,10 +813,19 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
         errors += damaged;
         return false;
     }
-    uint64_t vertices = 0;
+    // No answer builds more than the file's size allows, whatever its
+    // meshes say.
+    MeshReading reading;
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    reading.budget = placedGeometryBudget(sizeError ? 0 : uint64_t(fileBytes));
     for (uint32_t m = 0; m < meshes; ++m)
-        if (!readMesh(in, model, materials, vertices)) {
-            errors += damaged;
+        if (!readMesh(in, model, materials, reading)) {
+            if (reading.overBudget)
+                errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
+                          "; it was not read.\n";
+            else
+                errors += damaged;
             return false;
         }
     uint32_t end = 0;
@@ -723,6 +833,21 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
         errors += damaged;
         return false;
     }
+    // Each mesh left out is named once, with how often it was placed; a
+    // few names, then how many more.
+    constexpr size_t kNamedLeftOut = 5;
+    for (size_t i = 0; i < reading.leftOut.size() && i < kNamedLeftOut; ++i) {
+        const MeshReading::LeftOut& left = reading.leftOut[i];
+        errors += "Model file " + path + ": the mesh " + left.name + " has " + left.what +
+                  " that are infinite, not numbers or beyond the range of a float once moved into place; it was "
+                  "left out";
+        if (left.times > 1)
+            errors += " in all " + std::to_string(left.times) + " places the file takes it in";
+        errors += ".\n";
+    }
+    if (reading.leftOut.size() > kNamedLeftOut)
+        errors += "Model file " + path + ": " + std::to_string(reading.leftOut.size() - kNamedLeftOut) +
+                  " more meshes were left out for the same reason.\n";
     if (model.triangleCount() == 0) {
         errors += "Model file " + path + " holds no triangles.\n";
         return false;

@@ -4,15 +4,24 @@
 // stage's references are when a project opens (one task each, in
 // parallel), both ways. The in-process road builds and reads the same
 // answer the reader sends, which costs microseconds over the import alone.
+// Then the slowest files the count admits, each at a bound of the count,
+// read as an Add reads them: the count, then the reader.
 
 #include "Base/ArticulatedModel.h"
 #include "Base/Dispatch.h"
+#include "Base/ModelFileCounts.h"
 #include "Base/ModelReader.h"
+#include "tests/Support/HostileModelFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -100,5 +109,140 @@ static void BM_FiftyStageModels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FiftyStageModels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+std::string repeatedLines(size_t count, const std::string& line) {
+    std::string out;
+    out.reserve(count * (line.size() + 1));
+    for (size_t i = 0; i < count; ++i)
+        out += line + "\n";
+    return out;
+}
+
+// The largest n whose text the count admits, by halving.
+size_t largestAdmitted(size_t low, size_t high, const std::function<bool(size_t)>& admitted) {
+    while (low < high) {
+        const size_t middle = low + (high - low + 1) / 2;
+        if (admitted(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+G3D::ModelFileCounts countOf(const std::string& text) {
+    std::istringstream in(text);
+    return G3D::countObj(in, "", "bench.obj");
+}
+
+// n faces of a run of 64 digits after one triangle: the importer reads a
+// run anew from every other digit, a polygon of 32 corners.
+std::string digitRun(size_t n) {
+    return "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n" + repeatedLines(n, "f " + std::string(64, '1'));
+}
+
+// 2,000 groups, then n objects named as the last group: each is looked up
+// among all the groups.
+std::string lookups(size_t n) {
+    std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int k = 0; k < 2000; ++k)
+        out += "g g" + std::to_string(k) + "\nf 1 2 3\n";
+    return out + repeatedLines(n, "o g1999");
+}
+
+// Arg 0: a band of 2,000 corners, at the polygon bound; 1: a run of digits
+// at the bound of indices read again; 2: names looked up at the bound of
+// comparisons; 3: the band and the names at once (a run of digits weighs
+// as a polygon too, so no file reaches both bounds); 4: a 3DS mesh of 65,535 faces placed
+// by as many keyframe nodes as the file's budget admits; 5: a convex
+// polygon of 15,811 corners, at the polygon bound; 6: kind 4 in a file of
+// 3.5 MB.
+const std::string& slowestAdmitted(int kind) {
+    static std::map<int, std::string> paths;
+    auto& path = paths[kind];
+    if (!path.empty())
+        return path;
+    using AM = G3D::ArticulatedModel;
+    const std::string band = HostileModelFiles::objPolygonBand(2000);
+    const std::string digits = kind != 1 ? std::string() : digitRun(largestAdmitted(1, 1000000, [](size_t n) {
+        const G3D::ModelFileCounts counts = countOf(digitRun(n));
+        return counts.indexDigits <= AM::kMaxObjIndexRescans && counts.polygonWork <= AM::kMaxObjPolygonWork;
+    }));
+    // The band's vertices come after the names' own.
+    std::string bandAfter = "o band\n" + band.substr(0, band.find('f')) + "f";
+    for (size_t i = 0; i < 2000; ++i)
+        bandAfter += " " + std::to_string(-int(2000 - i));
+    bandAfter += "\n";
+    const std::string tail = kind == 3 ? bandAfter : std::string();
+    const std::string names =
+        kind != 2 && kind != 3 ? std::string() : lookups(largestAdmitted(1, 1000000, [&](size_t n) {
+            const G3D::ModelFileCounts counts = countOf(lookups(n) + tail);
+            return counts.nameComparisons <= AM::kMaxNameComparisons && counts.polygonWork <= AM::kMaxObjPolygonWork;
+        }));
+    std::string text;
+    std::string name = "bench.obj";
+    if (kind == 0) {
+        text = band;
+    } else if (kind == 1) {
+        text = digits;
+    } else if (kind == 2) {
+        text = names;
+    } else if (kind == 3) {
+        text = names + tail;
+    } else if (kind == 5) {
+        // A convex polygon at the bound: the square of its corners.
+        const size_t n = 15811;
+        char line[96];
+        for (size_t i = 0; i < n; ++i) {
+            const double angle = 2 * M_PI * double(i) / double(n);
+            std::snprintf(line, sizeof line, "v %.9f %.9f 0\n", std::cos(angle), std::sin(angle));
+            text += line;
+        }
+        text += "f";
+        for (size_t i = 1; i <= n; ++i)
+            text += " " + std::to_string(i);
+        text += "\n";
+    } else {
+        name = "bench.3ds";
+        // Kind 6 pads the file to 3.5 MB with a chunk the importer skips:
+        // the budget grows with the file.
+        const std::string padding = kind == 6 ? ThreeDsFile::chunk(0x1234, std::string(size_t(3) << 20, 'x')) : "";
+        const size_t nodes = largestAdmitted(1, 4096, [&](size_t k) {
+            const std::string bytes = HostileModelFiles::threeDsNodeInstances(k, 65535) + padding;
+            std::istringstream in(bytes);
+            return G3D::placedBytes(G3D::count3ds(in, bytes.size())) <= G3D::placedGeometryBudget(bytes.size());
+        });
+        text = HostileModelFiles::threeDsNodeInstances(nodes, 65535) + padding;
+    }
+    const fs::path folder = fs::temp_directory_path() / ("quarvel-reader-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    path = (folder / (std::to_string(kind) + "-" + name)).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+} // namespace
+
+static void BM_SlowestAdmittedRead(benchmark::State& state) {
+    const std::string& path = slowestAdmitted(int(state.range(0)));
+    state.counters["file KB"] = double(fs::file_size(path)) / 1024.0;
+    // The importer may refuse a file after its work (an index past the
+    // vertices): the wait is the same.
+    double read = 0;
+    for (auto _ : state) {
+        // As a stage's entry reads its file.
+        G3D::ArticulatedModel::Specification specs;
+        specs.filename = path;
+        specs.cleanGeometry = false;
+        std::string errors;
+        read = G3D::ArticulatedModel::create(specs, "model", errors) ? 1 : 0;
+        if (errors.find("it was not read") != std::string::npos)
+            state.SkipWithError(errors.c_str());
+    }
+    state.counters["read"] = read;
+}
+BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ModelReaderBenchCases

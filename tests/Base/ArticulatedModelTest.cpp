@@ -1,8 +1,14 @@
 #include "Base/ArticulatedModel.h"
+#include "Base/ModelFileCounts.h"
+#include "tests/Support/HostileModelFiles.h"
 #include "tests/Support/ThreeDsFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +159,22 @@ std::string lookedUp(int count) {
     return text;
 }
 
+// A polygon of n corners round the unit circle in the plane y = 1, going
+// round `turns` times, with its corners counted back from the last.
+std::string regularPolygon(size_t n, size_t turns) {
+    std::string out;
+    char line[96];
+    for (size_t i = 0; i < n; ++i) {
+        const double angle = 2 * M_PI * double(turns * i) / double(n);
+        std::snprintf(line, sizeof line, "v %.9f 1 %.9f\n", std::cos(angle), std::sin(angle));
+        out += line;
+    }
+    out += "f";
+    for (size_t i = 0; i < n; ++i)
+        out += " -" + std::to_string(n - i);
+    return out + "\n";
+}
+
 // What the importer would build is counted as it reads the file: statements
 // by their first letter, on every line end it takes, joined where a
 // backslash ends a line; each file past a bound is refused before it runs.
@@ -168,7 +190,9 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
     const std::string libraries = "reads more than 64 MB of material files (\"mtllib\" lines)";
     const std::string rescans = "has face indices whose reading would scan more than 250000000 characters again";
     const std::string polygons = "has polygons of so many corners that cutting them into triangles would take more "
-                                 "than 250000000 steps";
+                                 "than 250000000 steps (a polygon is cut ear by ear: up to the cube of its corners "
+                                 "over 32)";
+    const std::string placed = "places more than ";
     // A polygon of a corner a byte ("0001" is three corners of 1 and one
     // more) beside a point: the importer splits them and gives each of the
     // polygon's triangles three vertices of its own.
@@ -199,6 +223,20 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
         // A run of digits read anew from every other digit.
         {"a long run of digits", "v 0 0 0\nf " + std::string(40000, '1') + "\n", rescans},
         {"a polygon of 16,000 corners", "v 0 0 0\nf" + repeatedText(" 1", 16000) + "\n", polygons},
+        // Ear by ear, a polygon of few ears costs the cube of its corners
+        // over 32: one of 2,001 is past the bound, as is the band of 4,000
+        // the importer takes twenty seconds to cut.
+        {"a polygon of 2,001 corners", "v 0 0 0\nf" + repeatedText(" 1", 2001) + "\n", polygons},
+        {"a band of 4,000 corners", HostileModelFiles::objPolygonBand(4000), polygons},
+        // Round twice, a star's turns all go one way: not convex.
+        {"a star of 2,101 corners", regularPolygon(2101, 2), polygons},
+        // Convex in its points, but a number the count does not read as
+        // the importer may ("0x1"): its shape is not known.
+        {"a circle of 4,000 corners, one point written in hex",
+         "v 0x1 0 0\n" + regularPolygon(4000, 1).substr(regularPolygon(4000, 1).find('\n') + 1), polygons},
+        // One mesh placed by 60 keyframe nodes: 11.8 million vertices in the
+        // answer and the model, from a file of half a megabyte.
+        {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(60, 65535), placed},
         {"3DS objects", ThreeDsFile::objects(40001), meshes},
         {"3DS keyframe nodes", ThreeDsFile::objects(1, 4097), nodes},
     };
@@ -225,8 +263,13 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         {"no object, no material", repeated(40001, [](int k) { return k % 2 ? " o x" : "usemtlx a"; }), 1},
         {"distinct materials", repeated(4000, numbered("usemtl m")), 4000},
         {"objects looked up among groups", lookedUp(49000), 2000},
-        {"a polygon of 15,000 corners", lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" +
-                                             repeatedText(" 1 2 3", 5000) + "\n", 1},
+        {"a polygon of 2,000 corners",
+         lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" + repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
+        // Convex: each corner an ear at the first try, the square of its
+        // corners in all (as read today).
+        {"a circle of 15,000 corners", regularPolygon(15000, 1), 1},
+        // A mesh a node, within the budget.
+        {"3DS nodes placing one mesh", HostileModelFiles::threeDsNodeInstances(8, 1000), 8},
         {"3DS objects", ThreeDsFile::objects(40000), 40000},
     };
     for (const auto& row : rows) {
@@ -237,6 +280,54 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         ASSERT_TRUE(model) << errors;
         EXPECT_EQ(model->meshArray().size(), row.meshes);
     }
+}
+
+// The importer's own test models (Debian's assimp-testmodels), each within
+// every bound of the count: the count refuses no model the importer is
+// known to read.
+TEST_F(ArticulatedModelTest, TheImportersOwnTestModelsPassTheCount) {
+    const fs::path models = "/usr/share/assimp/models";
+    if (!fs::is_directory(models))
+        GTEST_SKIP() << "the importer's test models (assimp-testmodels) are not installed";
+    size_t files = 0;
+    for (const char* folder : {"OBJ", "3DS"})
+        for (const auto& file : fs::directory_iterator(models / folder)) {
+            const std::string ext = file.path().extension().string();
+            if (ext != ".obj" && ext != ".3ds" && ext != ".3DS")
+                continue;
+            ++files;
+            std::string errors;
+            EXPECT_TRUE(G3D::modelFileWithinBounds(file.path().string(), errors)) << errors;
+        }
+    EXPECT_GT(files, 20u);
+}
+
+// A pipe with no writer never answers an open or a read: a model file or a
+// material file that is one is refused at once, without waiting on it; a
+// link to a regular file reads as the file does.
+TEST_F(ArticulatedModelTest, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+    const std::string pipe = (folder / "stalled.obj").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string materials = (folder / "stalled.mtl").string();
+    ASSERT_EQ(mkfifo(materials.c_str(), 0600), 0);
+    const std::string named = write("named.obj", std::string("mtllib stalled.mtl\n") + kCubeObj);
+    const std::string regular = write("cube.obj", kCubeObj);
+    fs::create_symlink(regular, folder / "linked.obj");
+
+    std::string errors;
+    EXPECT_FALSE(read(pipe, 1.0f, errors));
+    EXPECT_EQ(errors, "Model file " + pipe +
+                          " is not a regular file (a pipe, socket or device, whose reading may never end); it was not "
+                          "read.\n");
+    errors.clear();
+    EXPECT_FALSE(read(named, 1.0f, errors));
+    EXPECT_EQ(errors, "Model file " + named + " names a material file, " + materials +
+                          ", that is not a regular file (a pipe, socket or device, whose reading may never end); it "
+                          "was not read.\n");
+    errors.clear();
+    const auto model = read((folder / "linked.obj").string(), 1.0f, errors);
+    ASSERT_TRUE(model) << errors;
+    EXPECT_EQ(model->triangleCount(), 12);
 }
 
 TEST_F(ArticulatedModelTest, InstanceSharesGeometryAndOwnsMaterials) {

@@ -2,6 +2,7 @@
 
 #include "Base/ModelImportLog.h"
 #include "tests/Support/HostileModelFiles.h"
+#include "tests/Support/ThreeDsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <mutex>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
 #include <signal.h>
@@ -345,6 +348,141 @@ TEST_F(ModelReaderTest, ALargeModelLoadsThroughTheReader) {
     EXPECT_EQ(model->triangleCount(), int(triangles));
     EXPECT_EQ(model->geometryArray().size(), 1u);
     EXPECT_EQ(model->geometryArray()[0]->vertexArray.size(), int(triangles * 3));
+}
+
+// A 3DS triangle with texture coordinates, the first not a number when
+// asked.
+std::string threeDsTriangle(bool notANumber) {
+    using namespace ThreeDsFile;
+    std::string vertices = u16(3);
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        vertices += f32(v);
+    std::string uv = u16(3);
+    for (float v : {notANumber ? std::nanf("") : 0.f, 0.f, 1.f, 0.f, 0.f, 1.f})
+        uv += f32(v);
+    const std::string faces = u16(1) + u16(0) + u16(1) + u16(2) + u16(0);
+    const std::string mesh = chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4140, uv) + chunk(0x4120, faces));
+    return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("t") + '\0' + mesh)));
+}
+
+// A point, normal or texture coordinate that is infinite or not a number
+// leaves its mesh out, with a line naming the file, the mesh and why; a
+// file of no other mesh is refused.
+TEST_F(ModelReaderTest, MeshesOfNumbersThatAreNotFiniteAreLeftOutWithALine) {
+    const std::string hostile = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/";
+    const std::string good = "o good\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* what;
+        int triangles; // kept
+    } rows[] = {
+        {"infinite.obj", "", "points", 0},
+        {"nan.obj", "", "points", 0},
+        {"normal.obj", "o bad\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn nan 0 0\nf 1//1 2//1 3//1\n" + good, "normals", 1},
+        // The OBJ reader takes such a texture coordinate for 0; the 3DS
+        // reader keeps it.
+        {"texture.3ds", threeDsTriangle(true), "texture coordinates", 0},
+        {"far.obj", "o bad\nv 3e38 0 0\nv -3e38 0 0\nv 0 1 0\nf 1 2 3\n" + good, nullptr, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string path;
+        if (std::string(row.name) == "infinite.obj" || std::string(row.name) == "nan.obj") {
+            path = (folder / row.name).string();
+            fs::copy_file(hostile + (row.name[0] == 'i' ? "obj-infinite-position-35b.obj" : "obj-nan-position-34b.obj"),
+                          path);
+        } else {
+            path = write(row.name, row.text);
+        }
+        ArticulatedModel::Specification specs;
+        specs.filename = path;
+        std::string errors;
+        const auto model = ArticulatedModel::create(specs, "finite", errors);
+        if (!row.what) {
+            // Large and finite: read as it stands.
+            ASSERT_TRUE(model) << errors;
+            EXPECT_EQ(model->triangleCount(), row.triangles);
+            EXPECT_EQ(errors, "");
+            continue;
+        }
+        const std::string line = std::string(" has ") + row.what +
+                                 " that are infinite, not numbers or beyond the range of a float once moved into "
+                                 "place; it was left out.\n";
+        EXPECT_EQ(errors.rfind("Model file " + path + ": the mesh ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        if (row.triangles == 0) {
+            EXPECT_FALSE(model);
+            EXPECT_NE(errors.find("Model file " + path + " holds no triangles.\n"), std::string::npos) << errors;
+            continue;
+        }
+        ASSERT_TRUE(model) << errors;
+        EXPECT_EQ(model->triangleCount(), row.triangles);
+        for (const auto& geometry : model->geometryArray())
+            for (const auto& v : geometry->vertexArray)
+                ASSERT_TRUE(v.position.isFinite() && v.normal.isFinite());
+    }
+}
+
+// A 3DS mesh without a material gets the importer's stand-in, which is no
+// material of the file: the model's material is the one a file of no
+// materials gives, as an OBJ without its material file reads.
+TEST_F(ModelReaderTest, The3dsStandInMaterialIsNoMaterialOfTheFile) {
+    const std::string path = (folder / "plain.3ds").string();
+    fs::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/3ds-without-material-98b.3ds", path);
+    ModelReader::SceneCounts counts;
+    answerOf(path, &counts);
+    EXPECT_EQ(counts.materials, 0u);
+    const std::string obj = write("plain.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    for (const std::string& file : {path, obj}) {
+        SCOPED_TRACE(file);
+        ArticulatedModel::Specification specs;
+        specs.filename = file;
+        std::string errors;
+        const auto model = ArticulatedModel::create(specs, "plain", errors);
+        ASSERT_TRUE(model) << errors;
+        EXPECT_EQ(model->triangleCount(), 1);
+        const auto materials = model->materialArray();
+        ASSERT_EQ(materials.size(), 1u);
+        EXPECT_EQ(materials[0]->name(), ArticulatedModel::kNoFileMaterialName);
+    }
+}
+
+// One mesh placed by many keyframe nodes is built once a node: past what a
+// file of its size may build, the reader refuses it, and so does the
+// program's reading of an answer that claims as much.
+TEST_F(ModelReaderTest, GeometryPlacedPastTheFilesBudgetIsRefusedByTheReaderAndTheProgram) {
+    const std::string path = write("instances.3ds", HostileModelFiles::threeDsNodeInstances(60, 65535));
+    const std::string budget = std::to_string(((uint64_t(512) << 20) + 48 * fs::file_size(path)) >> 20);
+    const std::string refusal = "Model file " + path + " places more than " + budget +
+                                " MB of geometry (its meshes as often as its nodes place them), more than a file of "
+                                "its size may build; it was not read.\n";
+    const std::string answer = answerOf(path);
+    ArticulatedModel model("instances");
+    std::vector<std::string> lines;
+    std::string errors;
+    EXPECT_FALSE(ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), path, model,
+                                         lines, errors));
+    EXPECT_EQ(errors, refusal);
+
+    // An answer of one mesh of 11.3 million points, past the 512 MB and
+    // some a small file allows: refused before anything is built for it.
+    const std::string small = write("small.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const std::string smallBudget = std::to_string(((uint64_t(512) << 20) + 48 * fs::file_size(small)) >> 20);
+    const auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const uint32_t points = 11300000;
+    std::string claimed = u32(0x3141514D) + u32(0) + std::string(1, '\1');
+    claimed += u32(1) + u32(1) + "m" + std::string(1, '\0') + std::string(12, '\0');
+    claimed += u32(1) + u32(1) + "p" + u32(1) + "m" + u32(0) + std::string(1, '\0') + u32(points);
+    claimed += std::string(size_t(points) * 12, '\0') + u32(3) + u32(0) + u32(1) + u32(2) + u32(0x444E4551);
+    ArticulatedModel claimedModel("claimed");
+    errors.clear();
+    EXPECT_FALSE(ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(claimed.data()), claimed.size(), small,
+                                         claimedModel, lines, errors));
+    EXPECT_EQ(errors, "Model file " + small + " places more than " + smallBudget +
+                          " MB of geometry (its meshes as often as its nodes place them), more than a file of its "
+                          "size may build; it was not read.\n");
+    EXPECT_TRUE(claimedModel.geometryArray().empty());
 }
 
 // 512 MB and 10 s, then 48 bytes and a second more a megabyte of the file,

@@ -71,6 +71,41 @@ inline std::string threeDsFaceMaterials(size_t n) {
     return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("m") + '\0' + chunk(0x4100, chunk(0x4110, vertices) + faces))));
 }
 
+// One object of a mesh of three vertices and `faces` faces, placed by k
+// keyframe nodes that all name it: the importer's scene holds the mesh
+// once, its nodes place it k times.
+inline std::string threeDsNodeInstances(size_t k, uint16_t faces) {
+    using namespace ThreeDsFile;
+    std::string vertices = u16(3);
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f})
+        vertices += f32(v);
+    std::string faceList = u16(faces);
+    for (uint16_t f = 0; f < faces; ++f)
+        faceList += u16(0) + u16(1) + u16(2) + u16(0);
+    const std::string mesh = chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faceList));
+    std::string nodes;
+    for (size_t i = 0; i < k; ++i)
+        nodes += chunk(0xB002, chunk(0xB030, u16(uint16_t(i))) +
+                                   chunk(0xB010, std::string("m") + '\0' + u16(0) + u16(0) + u16(0xffff)));
+    return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, std::string("m") + '\0' + mesh)) + chunk(0xB000, nodes));
+}
+
+// One face of n corners between two saw-tooth edges that interlock: every
+// convex corner's triangle holds a tooth of the other edge, so only the
+// band's ends are ears and the importer walks the polygon for each ear.
+inline std::string objPolygonBand(size_t n) {
+    const size_t k = n / 2;
+    std::string out;
+    for (size_t x = 0; x < k; ++x)
+        out += "v " + std::to_string(x) + (x % 2 == 0 ? " 0" : " 2") + " 0\n";
+    for (size_t x = k; x-- > 0;)
+        out += "v " + std::to_string(x) + (x % 2 == 0 ? " 1" : " 3") + " 0\n";
+    out += "f";
+    for (size_t i = 1; i <= 2 * k; ++i)
+        out += " " + std::to_string(i);
+    return out + "\n";
+}
+
 // One triangle and n "mtllib" lines naming files that do not exist.
 inline std::string objMissingMaterialFiles(size_t n) {
     std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";

@@ -2,7 +2,8 @@
 // when the count is within the model's bounds, read by the reader program's
 // own reading function in this process, which must build no more than the
 // count said: the scene's nodes, meshes, vertices and materials (the
-// importer's stand-in default material aside). The first byte chooses the
+// importer's stand-in default materials aside), and the vertices its nodes
+// place. The first byte chooses the
 // kind (even: OBJ, odd: 3DS); the file is the rest. The importer (assimp) is
 // not instrumented: its own faults show as crashes only.
 #include "Base/ArticulatedModel.h"
@@ -81,5 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> lines;
     G3D::ModelReader::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), path, model, lines,
                                  errors);
+    // What the nodes place, each placement built apart.
+    uint64_t placed = 0;
+    for (const auto& geometry : model.geometryArray())
+        placed += geometry->vertexArray.size();
+    if (placed > counts.placedVertices)
+        belowTheImporter("placed vertices", counts.placedVertices, placed);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Core/Panel.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/Palettes/PanelDragPayload.h"
 #include "UI/Palettes/QAssetsTreeWidget.h"
@@ -876,7 +877,12 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
     const char* nodes = "makes more than 40000 objects, nodes, lights and cameras, more than a model may hold; it was "
                         "not read.";
     const char* polygons = "has polygons of so many corners that cutting them into triangles would take more than "
-                           "250000000 steps (the square of each polygon's corners); it was not read.";
+                           "250000000 steps (a polygon is cut ear by ear: up to the cube of its corners over 32); it "
+                           "was not read.";
+    const char* placed = " MB of geometry (its meshes as often as its nodes place them), more than a file of its size "
+                         "may build; it was not read.";
+    const char* notFinite = " has points that are infinite, not numbers or beyond the range of a float once moved "
+                            "into place; it was left out.";
     const HostileModel rows[] = {
         // Statements the importer takes by their first letter.
         {"obj-prefix-ox-objects-20000-349kb.obj",
@@ -920,6 +926,18 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
         // A log line a face group: the reader sends back a hundred and the
         // count of the rest, and the triangle.
         {"face-materials-100000.3ds", nullptr, 1},
+        // Polygons of few ears, which the importer cuts in about the cube
+        // of their corners over 32: 20 s and 1,000 s.
+        {"obj-polygon-band-4000-corners-60kb.obj", polygons, 0},
+        {"polygon-band-15000.obj", polygons, 0},
+        // One mesh placed by 180 nodes: 35 million vertices built.
+        {"node-instances-180.3ds", placed, 0},
+        // An infinite or not-a-number point: its mesh, the only one, is left
+        // out.
+        {"obj-infinite-position-35b.obj", notFinite, 0},
+        {"obj-nan-position-34b.obj", notFinite, 0},
+        // The importer's stand-in material, no material of the file's.
+        {"3ds-without-material-98b.3ds", nullptr, 1},
     };
     const std::map<std::string, std::function<std::string()>> made = {
         {"objects-40001.3ds", [] { return ThreeDsFile::objects(40001); }},
@@ -932,6 +950,8 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
         {"cameras-1000000.3ds", [] { return HostileModelFiles::threeDsLightsOrCameras(true, 1000000); }},
         {"mtllib-1000000.obj", [] { return HostileModelFiles::objMissingMaterialFiles(1000000); }},
         {"face-materials-100000.3ds", [] { return HostileModelFiles::threeDsFaceMaterials(100000); }},
+        {"polygon-band-15000.obj", [] { return HostileModelFiles::objPolygonBand(15000); }},
+        {"node-instances-180.3ds", [] { return HostileModelFiles::threeDsNodeInstances(180, 65535); }},
     };
     for (const auto& row : rows) {
         const std::string target = library() + "/" + row.file;
@@ -941,6 +961,11 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
             std::filesystem::copy_file(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + row.file, target);
     }
     addHostileModels(rows, 256u << 20, 2);
+    // The stand-in made no material of the stage.
+    Stage* stage = workspace.panel() ? workspace.panel()->stage() : nullptr;
+    ASSERT_NE(stage, nullptr);
+    for (const auto& [uuid, material] : stage->stageMaterials())
+        EXPECT_NE(material->label(), "%%%DEFAULT");
 }
 
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)
