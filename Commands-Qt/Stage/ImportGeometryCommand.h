@@ -46,6 +46,14 @@ public:
 
     const std::vector<std::string>& createdModelUuids() const { return createdModelUuids_; }
     const std::vector<std::string>& createdGroupUuids() const { return createdGroupUuids_; }
+    // A file that added nothing: its path and the message's line for it.
+    struct Refusal {
+        std::string path;
+        std::string line;
+    };
+    // The files of the last exec that added nothing, in the order of the
+    // message; a file named twice is read once and named twice.
+    const std::vector<Refusal>& refusals() const { return refusals_; }
 
 private:
     void finish();
@@ -63,4 +71,5 @@ private:
     std::vector<std::shared_ptr<StageEntry>> removedGroups_;
     // Stage materials this import made from the files' own materials.
     std::vector<std::shared_ptr<StageMaterial>> createdMaterials_;
+    std::vector<Refusal> refusals_;
 };

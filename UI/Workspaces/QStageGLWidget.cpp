@@ -733,8 +733,8 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
     if (commands.size() == 1)
         m_workspace->execAndAddUndoPoint(commands.front(), "");
     else
-        m_workspace->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true),
-                                           "");
+        m_workspace->execAndReportModelImports(
+            std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true), "");
     return true;
 }
 
