@@ -114,7 +114,8 @@ void ImportGeometryCommand::exec()
         refusals_.push_back({path, line});
     };
     // A file named twice is read once: a refusal stands for both.
-    StageModelReads reads;
+    StageModelReads ownReads;
+    StageModelReads* reads = sharedReads_ ? sharedReads_.get() : &ownReads;
     for (size_t i = 0; i < files_.size(); ++i) {
         const auto& [library, fileName, groupPath] = files_[i];
         std::string folder;
@@ -136,7 +137,7 @@ void ImportGeometryCommand::exec()
         auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
         model->setUuid(modelUuids_[i]);
         model->loadReference(project(), folder, path, unitScale, preferences->assetsMergeGeometry(),
-                             preferences->assetsUseAlembic(), &reads);
+                             preferences->assetsUseAlembic(), reads);
         // An entry without its model would stand for nothing in the views.
         if (!model->referenceLoaded()) {
             refuse(path, modelReadFailure(path, model->loadErrors()));

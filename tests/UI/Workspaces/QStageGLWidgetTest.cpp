@@ -654,6 +654,39 @@ TEST_F(StageViewsTest, ADroppedModelFileThatCannotBeReadIsLeftOutAndNamed) {
     g_customApplication->assets().erase("{broken-asset}");
 }
 
+// Two dropped assets naming one file its reader refuses read it once.
+TEST_F(StageViewsTest, DroppedAssetsNamingOneRefusedFileReadItOnce) {
+    switchMode(true);
+    const QString broken = folder.path() + "/broken.obj";
+    std::ofstream(broken.toStdString()) << "v 1 2\nf 9 9 9\n";
+    for (const char* key : {"{broken-1}", "{broken-2}"}) {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->relativePath = broken.toStdString(); // no library: a full path
+        entry->filePath = key;
+        entry->type = AssetEntryTypeGeometry;
+        g_customApplication->assets()[key] = entry;
+    }
+    QMimeData list;
+    list.setData(QStageGLWidget::kAssetsMimeType,
+                 CanvasAssetsPayload::write({{"Geometry", "{broken-1}"}, {"Geometry", "{broken-2}"}}));
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    ASSERT_TRUE(stageView()->primaryGLWidget()->importDroppedAssets(&list));
+    out = previous;
+    const std::string text = log.str();
+    size_t reads = 0;
+    for (size_t at = text.find("  Load Ref: " + broken.toStdString()); at != std::string::npos;
+         at = text.find("  Load Ref: " + broken.toStdString(), at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 1u) << text;
+    EXPECT_EQ(modelCount(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("2 model files: ")) << boxes[0].toStdString();
+    for (const char* key : {"{broken-1}", "{broken-2}"})
+        g_customApplication->assets().erase(key);
+}
+
 TEST_F(StageViewsTest, DroppedGeometryAssetsImportAsOneStepAndOtherTypesAreReported) {
     switchMode(true);
     addAsset("{cube-asset}", AssetEntryTypeGeometry, "Cube.obj");
