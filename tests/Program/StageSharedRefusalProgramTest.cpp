@@ -13,6 +13,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -287,6 +288,7 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
         },
         kTimeoutMs);
     ASSERT_FALSE(shown.extents.isEmpty()) << describe() << log();
+    EXPECT_TRUE(StageProgram::screenshot("stage-shared-refusal-box"));
     EXPECT_EQ(copied.readerStarts(), 1) << log();
     EXPECT_EQ(copy.log().count("  Refused in this load: " + QString::fromStdString(model)), kEntries - 1) << log();
     // The window answered while the reader was waited for: no wait of the
