@@ -59,7 +59,9 @@ ModelRefusalText modelRefusalText(const std::vector<ModelRefusalGroup>& groups, 
         const QString line = withLineEnd(group.members.size() == 1 ? wording.single(group.members.front())
                                                                    : wording.several(group.members.size(), reasons));
         const int lines = int(line.count(QLatin1Char('\n')));
-        const bool shown = notShown == 0 && shownLines + lines <= kModelRefusalMaxLines;
+        // The first reason is always shown: the readers' reasons are a few
+        // lines each already.
+        const bool shown = notShown == 0 && (shownLines == 0 || shownLines + lines <= kModelRefusalMaxLines);
         if (shown) {
             text.lines += line;
             shownLines += lines;

@@ -42,8 +42,9 @@ struct ModelRefusalText {
 
 // single: the line of a reason only one member has (the box's line of
 // today); several: the line of a reason with its count of members.
-// At most kMaxLines lines go to lines; the reasons past them are counted
-// there and given whole in the details.
+// At most kModelRefusalMaxLines lines go to lines (the first reason
+// always); the reasons past them are counted there and given whole in the
+// details.
 struct ModelRefusalWording {
     std::function<QString(const ModelRefusal&)> single;
     std::function<QString(size_t count, const QString& reasons)> several;

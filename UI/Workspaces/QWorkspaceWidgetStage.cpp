@@ -248,12 +248,14 @@ void QWorkspaceWidget::execAndReportModelImports(std::shared_ptr<CompoundCommand
     if (!command)
         return;
     // The stage draws once, after every file of the batch was read.
-    QStageViewWidget* views = m_gl ? m_gl->stageViewWidget() : nullptr;
-    if (views)
-        views->holdFrames();
-    execAndAddUndoPoint(command, editType);
-    if (views)
-        views->releaseFrames();
+    {
+        QStageViewWidget* views = m_gl ? m_gl->stageViewWidget() : nullptr;
+        const std::unique_ptr<QStageViewWidget, void (*)(QStageViewWidget*)> held(
+            views, [](QStageViewWidget* v) { v->releaseFrames(); });
+        if (views)
+            views->holdFrames();
+        execAndAddUndoPoint(command, editType);
+    }
 
     std::vector<ModelRefusal> refusals;
     std::string others;

@@ -90,7 +90,8 @@ std::string makeProject(const QString& folder, const std::string& model) {
 }
 
 // The copy of the program and its stand-in reader, which records each
-// start in a file and then waits far past any time limit the program sets.
+// start in a file and then waits past any time limit the program sets for
+// a small file (11 s, four times that in sanitizer builds).
 class CopiedProgram {
 public:
     bool make(const QString& root, QString& error) {
@@ -109,7 +110,7 @@ public:
             error = "the stand-in reader could not be written";
             return false;
         }
-        reader.write(("#!/bin/sh\necho \"$*\" >> '" + m_record + "'\nexec sleep 900\n").toUtf8());
+        reader.write(("#!/bin/sh\necho \"$*\" >> '" + m_record + "'\nexec sleep 120\n").toUtf8());
         reader.close();
         reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return true;
