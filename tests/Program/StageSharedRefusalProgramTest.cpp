@@ -251,8 +251,7 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
         return (printed + "\n" + copy.log().right(20000) + "\nwindows: " + quarvel.windowName(QString())).toStdString();
     };
     const auto describe = [&] { return describeWidgets(widgets.showing(copy.pid())).toStdString(); };
-    ASSERT_TRUE(copy.pollUntil([&] { return copy.log().contains("QWorkspaceWidget::openProject DONE!"); },
-                               kTimeoutMs))
+    ASSERT_TRUE(copy.pollUntil([&] { return copy.log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << log();
 
     // Window > View Mode > Stage, by the mouse.
@@ -263,8 +262,8 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
     const QString mainWindow = quarvel.windowAt(menu.extents.center());
     ASSERT_FALSE(mainWindow.isEmpty());
     quarvel.click(menu.extents.center());
-    const AccessibleWidget sub =
-        waitForWidget(copy, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, kTimeoutMs);
+    const AccessibleWidget sub = waitForWidget(
+        copy, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, kTimeoutMs);
     ASSERT_FALSE(sub.extents.isEmpty()) << describe();
     // The submenu opens beside the menu, which stays.
     const QString windowMenu = clickInPopup(copy, quarvel, {mainWindow}, sub.extents.center(), kTimeoutMs);
