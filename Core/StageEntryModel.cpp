@@ -100,6 +100,20 @@ std::shared_ptr<ModelCache> cacheOf(Project* project) {
 
 } // namespace
 
+bool StageModelReads::refused(const std::string& path, std::string& reasons) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_refused.find(path);
+    if (found == m_refused.end())
+        return false;
+    reasons = found->second;
+    return true;
+}
+
+void StageModelReads::refuse(const std::string& path, const std::string& reasons) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused[path] = reasons;
+}
+
 StageEntryModel::StageEntryModel(const std::string& label) : StageEntry(label) { openModelPlugins(); }
 
 StageEntryModel::StageEntryModel(const StageEntryModel& other)
@@ -241,12 +255,12 @@ void StageEntryModel::holdShare(const std::shared_ptr<ModelCache>& cache, const 
 }
 
 void StageEntryModel::loadReference(Project* project, const std::string& libraryFolder, const std::string& filePath,
-                                    const float& unitScale, bool merge, bool preferAlembic) {
+                                    const float& unitScale, bool merge, bool preferAlembic, StageModelReads* reads) {
     if (m_referenceLoaded) {
         logStream() << "StageEntryModel::loadReference: " << filePath << "\n  Already Loaded.\n";
         return;
     }
-    loadReference(cacheOf(project), libraryFolder, filePath, unitScale, merge, preferAlembic);
+    loadReference(cacheOf(project), libraryFolder, filePath, unitScale, merge, preferAlembic, reads);
 }
 
 void StageEntryModel::unloadReference(Project* project, bool flag) {
@@ -259,7 +273,7 @@ G3D::int32 StageEntryModel::referenceCount(Project* project) const {
 
 void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, const std::string& libraryFolder,
                                     const std::string& filePath, const float& unitScale, bool merge,
-                                    bool preferAlembic) {
+                                    bool preferAlembic, StageModelReads* reads) {
     logStream() << "StageEntryModel::loadReference: " << filePath << "\n";
     if (m_referenceLoaded) {
         logStream() << "  Already Loaded.\n";
@@ -282,6 +296,11 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
     if (auto model = cache->acquire(path)) {
         logStream() << "  Ref Increase: " << path << "\n";
         holdShare(cache, path, model);
+        return;
+    }
+    // Its reader's answer stands for every entry of this load that names it.
+    if (reads && reads->refused(path, m_loadErrors)) {
+        logStream() << "  Refused in this load: " << path << "\n";
         return;
     }
     if (!G3D::FileSystem::exists(path)) {
@@ -313,6 +332,8 @@ void StageEntryModel::loadReference(const std::shared_ptr<ModelCache>& cache, co
                     << std::string(52, '-') << "\n";
     if (!model) {
         m_loadErrors = errors.empty() ? std::string("The file holds no model.\n") : shortReasons(errors);
+        if (reads)
+            reads->refuse(path, m_loadErrors);
         return;
     }
     if (merge) {

@@ -13,10 +13,29 @@
 #include "Core/StageEntry.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 class ModelCache;
 class Project;
+
+// The answers of the reads of one load of many entries (a stage's update,
+// an import, a paste): a path whose reader refused it is read once, and the
+// other entries naming it take the same reasons instead of reading it
+// again. A later load asks the reader anew. The load's parallel tasks share
+// it: the mutex guards the map.
+class StageModelReads {
+public:
+    // True, with the reasons, when this load's read of path was refused.
+    bool refused(const std::string& path, std::string& reasons) const;
+    void refuse(const std::string& path, const std::string& reasons);
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_refused;
+};
 
 // The model parser plug-ins, opened by the first model entry of the process.
 extern dlloader::DLLoader<ModelBaseParser> modelAbcParserDLLoader;
@@ -59,9 +78,10 @@ public:
 
     // Reads the file by its extension, or shares the cached model of the same
     // path in the project's cache; the entry stays unloaded when nothing
-    // could be read. The project must outlive the entry's share.
+    // could be read. The project must outlive the entry's share. With reads,
+    // a path that load refused already is not read again.
     void loadReference(Project* project, const std::string& libraryFolder, const std::string& filePath,
-                       const float& unitScale, bool merge, bool preferAlembic);
+                       const float& unitScale, bool merge, bool preferAlembic, StageModelReads* reads = nullptr);
     // Drops the engine entity and the entry's share (of the cache it was
     // loaded from; project serves only when that is unknown). The flag does
     // not change the behaviour.
@@ -70,7 +90,8 @@ public:
 
     // The same on a cache of the caller's.
     void loadReference(const std::shared_ptr<ModelCache>& cache, const std::string& libraryFolder,
-                       const std::string& filePath, const float& unitScale, bool merge, bool preferAlembic);
+                       const std::string& filePath, const float& unitScale, bool merge, bool preferAlembic,
+                       StageModelReads* reads = nullptr);
     void unloadReference(const std::shared_ptr<ModelCache>& cache, bool flag);
     G3D::int32 referenceCount(const std::shared_ptr<ModelCache>& cache) const;
 

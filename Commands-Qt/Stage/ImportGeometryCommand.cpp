@@ -107,6 +107,15 @@ void ImportGeometryCommand::exec()
     const ApplicationPreferences* preferences = app ? app->preferences() : nullptr;
     if (!target || !app || !preferences)
         return;
+    refusals_.clear();
+    const auto refuse = [this](const std::string& path, const std::string& line) {
+        successExec_ = false;
+        msgExec_ += line;
+        refusals_.push_back({path, line});
+    };
+    // A file named twice is read once: a refusal stands for both.
+    StageModelReads ownReads;
+    StageModelReads* reads = sharedReads_ ? sharedReads_.get() : &ownReads;
     for (size_t i = 0; i < files_.size(); ++i) {
         const auto& [library, fileName, groupPath] = files_[i];
         std::string folder;
@@ -114,8 +123,8 @@ void ImportGeometryCommand::exec()
         app->getAssetFilePath(library, fileName, folder, path);
         logStream() << "PATH " << library << " : " << path << "\n";
         if (path.empty() || !G3D::FileSystem::exists(path)) {
-            successExec_ = false;
-            msgExec_ += "Cannot find the model file \"" + (path.empty() ? fileName : path) + "\".\n";
+            const std::string named = path.empty() ? fileName : path;
+            refuse(named, "Cannot find the model file \"" + named + "\".\n");
             continue;
         }
 
@@ -128,11 +137,10 @@ void ImportGeometryCommand::exec()
         auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
         model->setUuid(modelUuids_[i]);
         model->loadReference(project(), folder, path, unitScale, preferences->assetsMergeGeometry(),
-                             preferences->assetsUseAlembic());
+                             preferences->assetsUseAlembic(), reads);
         // An entry without its model would stand for nothing in the views.
         if (!model->referenceLoaded()) {
-            successExec_ = false;
-            msgExec_ += modelReadFailure(path, model->loadErrors());
+            refuse(path, modelReadFailure(path, model->loadErrors()));
             continue;
         }
         adoptFileMaterial(*target, *model);

@@ -21,6 +21,7 @@
 
 class StageEntryModel;
 class StageMaterial;
+class StageModelReads;
 
 class ImportGeometryCommand : public StageCommand {
 public:
@@ -46,6 +47,18 @@ public:
 
     const std::vector<std::string>& createdModelUuids() const { return createdModelUuids_; }
     const std::vector<std::string>& createdGroupUuids() const { return createdGroupUuids_; }
+    // A file that added nothing: its path and the message's line for it.
+    struct Refusal {
+        std::string path;
+        std::string line;
+    };
+    // The files of the last exec that added nothing, in the order of the
+    // message; a file named twice is read once and named twice.
+    const std::vector<Refusal>& refusals() const { return refusals_; }
+    // The reads of a batch of imports run together (a drop of several
+    // assets), so that a file two of them name is read once; without it
+    // each exec keeps its own.
+    void shareReads(const std::shared_ptr<StageModelReads>& reads) { sharedReads_ = reads; }
 
 private:
     void finish();
@@ -63,4 +76,6 @@ private:
     std::vector<std::shared_ptr<StageEntry>> removedGroups_;
     // Stage materials this import made from the files' own materials.
     std::vector<std::shared_ptr<StageMaterial>> createdMaterials_;
+    std::vector<Refusal> refusals_;
+    std::shared_ptr<StageModelReads> sharedReads_;
 };

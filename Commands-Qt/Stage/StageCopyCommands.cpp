@@ -57,6 +57,8 @@ bool StageCopyCommand::readRecord(Stage& stage, const uint8_t* data, size_t leng
     std::map<std::string, std::string> newUuidOf;
     std::vector<std::shared_ptr<StageEntryModel>> models;
     std::vector<std::shared_ptr<StageEntryDecal>> decals;
+    // Pasted entries naming one file read it once, a refusal included.
+    StageModelReads reads;
     for (size_t k = 0; k < contents.entries.size(); ++k) {
         const StageEntryRecord::ReadEntry& read = contents.entries[k];
         const std::string& uuid = newUuids_[k];
@@ -72,7 +74,7 @@ bool StageCopyCommand::readRecord(Stage& stage, const uint8_t* data, size_t leng
             if (widget)
                 widget->getStageEntryModelReferenceFilePath(model, libraryFolder, path);
             if (widget && open && !path.empty() && G3D::FileSystem::exists(path)) {
-                widget->loadStageModelReference(open, model);
+                widget->loadStageModelReference(open, model, &reads);
                 stage.addStageEntrytoLumbrelScene(model);
             }
         } else if (auto decal = std::dynamic_pointer_cast<StageEntryDecal>(read.entry)) {

@@ -1059,7 +1059,7 @@ void QAssetsPaletteWidget::addAsset(bool inPlace)
                                                                         0, true, true));
     }
     if (!commands.empty())
-        workspace->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "Add Assets", false), "");
+        workspace->execAndReportModelImports(std::make_shared<CompoundCommand>(commands, "Add Assets", false), "");
 
     if (placement.panels.empty())
         return;

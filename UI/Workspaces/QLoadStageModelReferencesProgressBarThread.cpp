@@ -12,8 +12,8 @@
 std::atomic<int> g_QLoadStageModelReferencesProgressBarThreadProgress{0};
 
 QLoadStageModelReferencesProgressBarThread::QLoadStageModelReferencesProgressBarThread(
-    std::vector<std::shared_ptr<StageEntryModel>>* models)
-    : m_models(models) {}
+    std::vector<std::shared_ptr<StageEntryModel>>* models, StageModelReads* reads)
+    : m_models(models), m_reads(reads) {}
 
 void QLoadStageModelReferencesProgressBarThread::exec() {
     logStream() << "QLoadStageModelReferencesProgressBarThread::exec\n";
@@ -30,7 +30,7 @@ void QLoadStageModelReferencesProgressBarThread::exec() {
     // The tasks report one at a time: the job's progress value is not atomic.
     std::mutex report;
     Dispatch::apply(models.size(), [&](size_t i) {
-        workspace->loadStageModelReference(project, models[i]);
+        workspace->loadStageModelReference(project, models[i], m_reads);
         const int done = ++g_QLoadStageModelReferencesProgressBarThreadProgress;
         std::lock_guard<std::mutex> lock(report);
         setValue(int(float(done) * step));

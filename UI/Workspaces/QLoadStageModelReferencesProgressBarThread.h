@@ -11,17 +11,21 @@
 #include <vector>
 
 class StageEntryModel;
+class StageModelReads;
 
 extern std::atomic<int> g_QLoadStageModelReferencesProgressBarThreadProgress;
 
 class QLoadStageModelReferencesProgressBarThread : public QProgressBarThread {
     Q_OBJECT
 public:
-    // The list is the caller's and must outlive the job.
-    explicit QLoadStageModelReferencesProgressBarThread(std::vector<std::shared_ptr<StageEntryModel>>* models);
+    // The list and the reads are the caller's and must outlive the job; the
+    // reads, when given, keep each refusal for the entries loaded after.
+    explicit QLoadStageModelReferencesProgressBarThread(std::vector<std::shared_ptr<StageEntryModel>>* models,
+                                                        StageModelReads* reads = nullptr);
 
     void exec() override;
 
 private:
     std::vector<std::shared_ptr<StageEntryModel>>* m_models = nullptr;
+    StageModelReads* m_reads = nullptr;
 };

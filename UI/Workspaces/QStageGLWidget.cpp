@@ -13,6 +13,7 @@
 #include "Core/AssetEntry.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
+#include "Core/StageEntryModel.h"
 #include "Core/Project.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryCamera.h"
@@ -713,6 +714,8 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
     if (!app || !panel || !m_workspace)
         return true;
     std::deque<std::shared_ptr<Command>> commands;
+    // Assets naming one file read it once, a refusal included.
+    const auto reads = std::make_shared<StageModelReads>();
     for (const std::string& key : keys) {
         auto it = app->assets().find(key);
         if (it == app->assets().end() || !it->second)
@@ -723,9 +726,11 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
             libraryId = it->second->libraryId;
             relativePath = it->second->relativePath;
         }
-        commands.push_back(std::make_shared<ImportGeometryCommand>(panel->uuid(), libraryId, relativePath,
-                                                                   G3D::Vector3(0, 0, 0), G3D::Matrix3::identity(),
-                                                                   G3D::Vector3(1, 1, 1), true));
+        auto import = std::make_shared<ImportGeometryCommand>(panel->uuid(), libraryId, relativePath,
+                                                              G3D::Vector3(0, 0, 0), G3D::Matrix3::identity(),
+                                                              G3D::Vector3(1, 1, 1), true);
+        import->shareReads(reads);
+        commands.push_back(import);
     }
     // A drop with nothing importable leaves no empty step on the undo queue.
     if (commands.empty())
@@ -733,8 +738,8 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
     if (commands.size() == 1)
         m_workspace->execAndAddUndoPoint(commands.front(), "");
     else
-        m_workspace->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true),
-                                           "");
+        m_workspace->execAndReportModelImports(
+            std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true), "");
     return true;
 }
 

@@ -327,7 +327,18 @@ void QStageViewWidget::updateGL() {
 }
 
 bool QStageViewWidget::framePending() const {
-    return m_frameTimer->isActive();
+    return m_frameTimer->isActive() || m_heldFrame;
+}
+
+void QStageViewWidget::holdFrames() {
+    ++m_framesHeld;
+}
+
+void QStageViewWidget::releaseFrames() {
+    if (m_framesHeld == 0 || --m_framesHeld > 0 || !m_heldFrame)
+        return;
+    m_heldFrame = false;
+    updateGL();
 }
 
 void QStageViewWidget::drawPendingFrame() {
@@ -337,6 +348,11 @@ void QStageViewWidget::drawPendingFrame() {
 
 void QStageViewWidget::drawFrame() {
     m_frameTimer->stop();
+    if (m_framesHeld > 0) {
+        m_heldFrame = true;
+        return;
+    }
+    ++m_framesDrawn;
     for (QStageGLWidget* view : m_glWidgets) {
         if (!view || !view->isVisible())
             continue;

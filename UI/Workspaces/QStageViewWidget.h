@@ -90,6 +90,13 @@ public:
     // Draws now the frame asked for, when one is pending.
     void drawPendingFrame();
     bool framePending() const;
+    // While held, the frames asked for wait, and the last hold's end draws
+    // them as one: a batch of model reads, whose dialog turns the event
+    // loop between files, draws the stage once, after them all.
+    void holdFrames();
+    void releaseFrames();
+    // How many frames the views were drawn in; read by tests (a seam).
+    int framesDrawn() const { return m_framesDrawn; }
     void setPaintEmpty(bool on);
     void updateChildrenVisibility();
     void updateActiveViewIndicator();
@@ -126,4 +133,8 @@ private:
     std::shared_ptr<StageManipulators> m_manipulators;
     // A zero-interval single shot: runs once the turn's queued events are handled.
     QTimer* m_frameTimer = nullptr;
+    int m_framesHeld = 0;
+    // A frame was asked for while held.
+    bool m_heldFrame = false;
+    int m_framesDrawn = 0;
 };

@@ -53,6 +53,8 @@ class QApplicationPreferences;
 class Stage;
 class StageEntry;
 class StageEntryModel;
+class StageModelReads;
+struct ModelRefusal;
 class StageEntryCamera;
 class StageMaterial;
 class TimeLinePlayback;
@@ -260,7 +262,16 @@ public:
     // the sheet's event loop still paints, and the stage views then draw
     // none of those entries.
     bool stageModelReferencesLoading() const { return m_stageModelReferencesLoading > 0; }
-    void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model);
+    // With reads, a file that load refused already is not read again.
+    void loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model,
+                                 StageModelReads* reads = nullptr);
+    // The box of the stage's files that could not be read: one line a
+    // reason, the entries sharing one counted and named in the details.
+    void showStageModelRefusals(const std::vector<ModelRefusal>& refusals);
+    // Runs an import of model files (and other assets) as
+    // execAndReportChildren does, the files that could not be read said
+    // once a reason.
+    void execAndReportModelImports(std::shared_ptr<CompoundCommand> command, const std::string& editType);
     // The unit scale a model file is read with: the preference of its
     // format ("obj", "3ds"), 1 for every other file.
     static float stageModelUnitScale(const std::string& filePath);

@@ -19,9 +19,13 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
+#include "Commands/Command.h"
+#include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Workspaces/ModelRefusalReport.h"
 #include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
+#include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
@@ -145,7 +149,8 @@ QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage
     return plan;
 }
 
-void QWorkspaceWidget::loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model) {
+void QWorkspaceWidget::loadStageModelReference(Project* project, const std::shared_ptr<StageEntryModel>& model,
+                                               StageModelReads* reads) {
     std::string libraryPath;
     std::string filePath;
     getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
@@ -153,7 +158,7 @@ void QWorkspaceWidget::loadStageModelReference(Project* project, const std::shar
     const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
     model->loadReference(project, libraryPath, filePath, stageModelUnitScale(filePath),
                          preferences && preferences->assetsMergeGeometry(),
-                         preferences && preferences->assetsUseAlembic());
+                         preferences && preferences->assetsUseAlembic(), reads);
 }
 
 float QWorkspaceWidget::stageModelUnitScale(const std::string& filePath) {
@@ -191,36 +196,93 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
     logStream() << "QWorkspaceWidget::loadStageModelReferences " << plan.unique.size() << " unique of "
                 << plan.all.size() << "\n";
     // Files are read in parallel, one task per distinct file; the entries
-    // sharing a file then take it from the project's cache.
+    // sharing a file then take it from the project's cache, or its
+    // refusal from this load's reads.
+    StageModelReads reads;
     if (withProgress && !plan.unique.empty()) {
         std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
-        QLoadStageModelReferencesProgressBarThread job(&unique);
+        QLoadStageModelReferencesProgressBarThread job(&unique, &reads);
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
         ++m_stageModelReferencesLoading;
         dialog.exec();
         --m_stageModelReferencesLoading;
     } else {
-        Dispatch::apply(plan.unique.size(), [&](size_t i) { loadStageModelReference(project, plan.unique[i]); });
+        Dispatch::apply(plan.unique.size(),
+                        [&](size_t i) { loadStageModelReference(project, plan.unique[i], &reads); });
     }
     for (const auto& model : plan.waiting)
-        loadStageModelReference(project, model);
+        loadStageModelReference(project, model, &reads);
     // The files that are there but could not be read, shown once, as the
     // missing ones are: their entries stay empty.
-    QString refused;
+    std::vector<ModelRefusal> refusals;
     for (const auto& model : plan.all) {
         std::string libraryPath, filePath;
         getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
         if (!model->referenceLoaded() && !model->loadErrors().empty() && !filePath.empty() &&
             G3D::FileSystem::exists(filePath))
-            refused += tr("Stage Asset \"") + QString::fromStdString(model->label()) + tr("\" reference file could not be read: ") +
-                       QString::fromStdString(model->loadErrors());
+            refusals.push_back({QString::fromStdString(model->label()), filePath, model->loadErrors()});
     }
-    if (!refused.isEmpty()) {
-        const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
-        showMsgBox(WorkspaceMsgBoxWarning, (app + tr(": Stage Assets")).toStdString(),
-                   tr("Panel stage has the following issues:").toStdString(), std::string(), refused.toStdString());
-    }
+    if (!refusals.empty())
+        showStageModelRefusals(refusals);
     return plan.all;
+}
+
+void QWorkspaceWidget::showStageModelRefusals(const std::vector<ModelRefusal>& refusals) {
+    ModelRefusalWording wording;
+    wording.single = [](const ModelRefusal& refusal) {
+        return tr("Stage Asset \"") + refusal.name + tr("\" reference file could not be read: ") +
+               QString::fromStdString(refusal.reasons);
+    };
+    wording.several = [](size_t count, const QString& reasons) {
+        return QString::number(count) + tr(" Stage Assets' reference files could not be read: ") + reasons;
+    };
+    const ModelRefusalText text = modelRefusalText(groupModelRefusals(refusals), wording);
+    const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
+    showMsgBox(WorkspaceMsgBoxWarning, (app + tr(": Stage Assets")).toStdString(),
+               tr("Panel stage has the following issues:").toStdString(), text.details.toStdString(),
+               text.lines.toStdString());
+}
+
+void QWorkspaceWidget::execAndReportModelImports(std::shared_ptr<CompoundCommand> command,
+                                                 const std::string& editType) {
+    if (!command)
+        return;
+    // The stage draws once, after every file of the batch was read.
+    {
+        QStageViewWidget* views = m_gl ? m_gl->stageViewWidget() : nullptr;
+        const std::unique_ptr<QStageViewWidget, void (*)(QStageViewWidget*)> held(
+            views, [](QStageViewWidget* v) { v->releaseFrames(); });
+        if (views)
+            views->holdFrames();
+        execAndAddUndoPoint(command, editType);
+    }
+
+    std::vector<ModelRefusal> refusals;
+    std::string others;
+    for (const auto& child : command->children()) {
+        if (!child || child->successExec())
+            continue;
+        const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(child);
+        if (import && !import->refusals().empty()) {
+            for (const ImportGeometryCommand::Refusal& refusal : import->refusals())
+                refusals.push_back({QString::fromStdString(refusal.path), refusal.path, refusal.line});
+        } else {
+            child->msgExec(others);
+        }
+    }
+    if (refusals.empty() && others.empty())
+        return;
+    ModelRefusalWording wording;
+    wording.single = [](const ModelRefusal& refusal) { return QString::fromStdString(refusal.reasons); };
+    wording.several = [](size_t count, const QString& reasons) {
+        return QString::number(count) + tr(" model files: ") + reasons;
+    };
+    const ModelRefusalText text = modelRefusalText(groupModelRefusals(refusals), wording);
+    std::string label;
+    command->label(label);
+    showMsgBox(WorkspaceMsgBoxCritical, "Quarvel Command: \"" + label + "\".",
+               "The following Errors occurred during \"" + label + "\":", text.details.toStdString(),
+               text.lines.toStdString() + others);
 }
 
 void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {

@@ -333,6 +333,47 @@ TEST_F(StageEntryModelTest, ALoadThatFailsGivesTheFirstLinesOfItsReasonsAndLogsT
     EXPECT_NE(log.str().find("The USD file holds no mesh this reader can take."), std::string::npos);
 }
 
+// Entries of one load that name a file its reader refused take that one
+// refusal, reasons and all; the next load asks the reader anew.
+TEST_F(StageEntryModelTest, EntriesOfOneLoadShareTheOneRefusalOfTheirFile) {
+    const std::string path = write("refused.obj", "v 1 2\nf 9 9 9\n");
+    const auto reads = [&] {
+        const std::string text = log.str();
+        size_t count = 0;
+        for (size_t at = text.find("  Load Ref: " + path); at != std::string::npos;
+             at = text.find("  Load Ref: " + path, at + 1))
+            ++count;
+        return count;
+    };
+    std::vector<std::unique_ptr<StageEntryModel>> entries;
+    StageModelReads once;
+    for (int i = 0; i < 4; ++i) {
+        entries.push_back(std::make_unique<StageEntryModel>("e" + std::to_string(i)));
+        entries.back()->loadReference(cache, "", path, 1.0f, false, false, &once);
+    }
+    EXPECT_EQ(reads(), 1u) << log.str();
+    ASSERT_FALSE(entries[0]->loadErrors().empty());
+    for (const auto& entry : entries) {
+        EXPECT_FALSE(entry->referenceLoaded());
+        EXPECT_EQ(entry->loadErrors(), entries[0]->loadErrors());
+    }
+    EXPECT_EQ(cache->size(), 0u);
+
+    // Mended, the file is read at the next load, and only once in it.
+    write("refused.obj", kCubeObj);
+    StageModelReads next;
+    for (const auto& entry : entries)
+        entry->loadReference(cache, "", path, 1.0f, false, false, &next);
+    EXPECT_EQ(reads(), 2u) << log.str();
+    for (const auto& entry : entries) {
+        EXPECT_TRUE(entry->referenceLoaded());
+        EXPECT_TRUE(entry->loadErrors().empty());
+    }
+    EXPECT_EQ(cache->count(path), 4);
+    for (const auto& entry : entries)
+        entry->unloadReference(cache, false);
+}
+
 TEST_F(StageEntryModelTest, UpperCaseExtensionAndUnitScale) {
     const std::string path = write("CUBE.OBJ", kCubeObj);
     StageEntryModel entry("e");

@@ -10,11 +10,14 @@
 #include "Base/ArticulatedModel.h"
 #include "Base/BinaryInput.h"
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
+#include "Commands/Command.h"
 #include "Core/Log.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <deque>
 #include <sstream>
 
 namespace ImportGeometryCommandTestCases {
@@ -194,6 +197,53 @@ TEST_F(ImportGeometryCommandTest, FilesThatCannotBeReadAddNothingAndSayWhichAndW
     workspace.undoCommand();
     EXPECT_FALSE(stage->stageEntry(command->createdGroupUuids()[0], false));
     EXPECT_FALSE(stage->stageEntry(command->createdModelUuids()[0], false));
+}
+
+// A file an Add names twice is read once, its refusal standing for both;
+// the box says each reason once, the files of a shared one counted and
+// named, sorted, in its details.
+TEST_F(ImportGeometryCommandTest, AnAddReadsARefusedFileOnceAndSaysEachReasonOnce)
+{
+    const std::string refused = write("refused.obj", QByteArray("v 1 2\nf 9 9 9\n"));
+    std::vector<ImportGeometryCommand::File> files = {{"", refused, ""}, {"", refused, "Group"}};
+    std::vector<std::string> missing;
+    for (const char* name : {"e.obj", "b.obj", "d.obj", "a.obj", "c.obj"}) {
+        missing.push_back(QDir(folder.path()).filePath(name).toStdString());
+        files.emplace_back("", missing.back(), "");
+    }
+    std::sort(missing.begin(), missing.end());
+    std::deque<Command*> children{import(files)};
+    auto add = std::make_shared<CompoundCommand>(children, "Add Assets", false);
+    boxes.clear();
+    workspace.execAndReportModelImports(add, "");
+
+    const std::string text = log.str();
+    const auto times = [&text](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(times("  Load Ref: " + refused), 1u) << text;
+    EXPECT_EQ(times("  Refused in this load: " + refused), 1u) << text;
+    auto* command = dynamic_cast<ImportGeometryCommand*>(add->children().front().get());
+    ASSERT_TRUE(command);
+    ASSERT_EQ(command->refusals().size(), 7u);
+    EXPECT_EQ(command->refusals()[0].line, command->refusals()[1].line);
+    EXPECT_TRUE(command->createdModelUuids().empty());
+
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString& lines = boxes[0].informativeText;
+    EXPECT_EQ(lines.count('\n'), 2) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("5 model files: Cannot find the model file \"\u2026\".\n")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("2 model files: ")) << lines.toStdString();
+    const QString& details = boxes[0].detailedText;
+    qsizetype at = 0;
+    for (const std::string& path : missing) {
+        const qsizetype next = details.indexOf("    " + QString::fromStdString(path) + "\n", at);
+        EXPECT_GE(next, at) << path << "\n" << details.toStdString();
+        at = std::max(at, next);
+    }
 }
 
 TEST_F(ImportGeometryCommandTest, WhenNoFileCanBeReadTheCommandLeavesNoUndoStep)

@@ -7,6 +7,12 @@
 #include "Base/BinaryOutput.h"
 #include "Commands-Qt/Stage/StageCopyCommands.h"
 #include "Commands-Qt/Stage/StageEntryRecord.h"
+#include "Core/Log.h"
+
+#include <QDir>
+
+#include <fstream>
+#include <sstream>
 
 #include <random>
 
@@ -49,6 +55,38 @@ TEST_F(PasteStageEntryCommandTest, PasteUndoRedoKeepsTheStageAndTheUuids)
         EXPECT_EQ(stage->stageEntriesSelected(), std::deque<std::string>{copy->uuid()});
         EXPECT_EQ(copy->children().size(), 2u);
     });
+}
+
+// Pasted entries naming one file its reader refuses read it once, the
+// others taking that refusal.
+TEST_F(PasteStageEntryCommandTest, PastedEntriesOfOneRefusedFileReadItOnce)
+{
+    const std::string refused = QDir(folder.path()).filePath("refused.obj").toStdString();
+    std::ofstream(refused) << "v 1 2\nf 9 9 9\n";
+    std::vector<std::shared_ptr<StageEntry>> entries;
+    for (int i = 0; i < 4; ++i) {
+        auto model = std::make_shared<StageEntryModel>("Rock " + std::to_string(i));
+        model->referenceLibrary.clear();
+        model->referenceFilename = refused;
+        entries.push_back(model);
+    }
+    const std::vector<uint8_t> bytes = record(entries, nullptr);
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    workspace.execAndAddUndoPoint(new PasteStageEntryCommand(panelUuid, bytes.data(), bytes.size(), true), "");
+    out = previous;
+    const std::string text = log.str();
+    size_t reads = 0;
+    for (size_t at = text.find("  Load Ref: " + refused); at != std::string::npos;
+         at = text.find("  Load Ref: " + refused, at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 1u) << text;
+    size_t shared = 0;
+    for (size_t at = text.find("  Refused in this load: " + refused); at != std::string::npos;
+         at = text.find("  Refused in this load: " + refused, at + 1))
+        ++shared;
+    EXPECT_EQ(shared, 3u) << text;
 }
 
 TEST_F(PasteStageEntryCommandTest, MaterialsAreSharedWhenEqualAndAddedUnderANewLabelWhenNot)

@@ -968,6 +968,44 @@ TEST_F(QAssetsPaletteWidgetTest, AddInStageModeRefusesHostileObjAnd3dsFilesBefor
         EXPECT_NE(material->label(), "%%%DEFAULT");
 }
 
+// A folder of thirty model files refused for the one reason, added in
+// stage mode: the box says the reason once with the count, the files
+// sorted in its details.
+TEST_F(QAssetsPaletteWidgetTest, AddOfManyFilesRefusedForOneReasonSaysItOnceWithTheirCount)
+{
+    open();
+    std::vector<std::string> files;
+    for (int i = 0; i < 30; ++i) {
+        const std::string relative = "Set/shot-" + std::to_string(100 + (i * 7) % 30) + ".abc";
+        touch(relative, 8);
+        files.push_back(library() + "/" + relative);
+    }
+    std::sort(files.begin(), files.end());
+    workspace.setViewportMode(ViewportModeStage);
+    palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
+    ASSERT_TRUE(item("Set"));
+    boxes.clear();
+    palette.assetTree()->clearSelection();
+    select(item("Set"));
+    item("Set")->setSelected(true);
+    ASSERT_TRUE(button("addToolButton")->isVisible());
+    palette.setAddToolButton();
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString& lines = boxes[0].informativeText;
+    EXPECT_EQ(lines.count('\n'), 1) << lines.toStdString();
+    EXPECT_TRUE(lines.startsWith("30 model files: The model parser plug-in QuarvelPluginAlembic is not available; "
+                                 "\u2026 was not read."))
+        << lines.toStdString();
+    const QString& details = boxes[0].detailedText;
+    qsizetype at = 0;
+    for (const std::string& file : files) {
+        const qsizetype next = details.indexOf("    " + QString::fromStdString(file) + "\n", at);
+        EXPECT_GE(next, at) << file << "\n" << details.toStdString();
+        at = std::max(at, next);
+    }
+}
+
 TEST_F(QAssetsPaletteWidgetTest, AddNamesWhatTheModeCannotPlaceAndAddsAPanelFileTwiceAsTwoPanels)
 {
     open();

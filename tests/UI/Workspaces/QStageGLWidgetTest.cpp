@@ -13,7 +13,9 @@
 #include "Commands-Qt/WorkspaceModeCommands.h"
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
+#include "Base/FileSystem.h"
 #include "Core/Layer.h"
+#include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
@@ -50,6 +52,7 @@
 #include <QOpenGLExtraFunctions>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QLabel>
@@ -58,6 +61,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace QStageGLWidgetTestCases {
 
@@ -650,6 +654,39 @@ TEST_F(StageViewsTest, ADroppedModelFileThatCannotBeReadIsLeftOutAndNamed) {
     g_customApplication->assets().erase("{broken-asset}");
 }
 
+// Two dropped assets naming one file its reader refuses read it once.
+TEST_F(StageViewsTest, DroppedAssetsNamingOneRefusedFileReadItOnce) {
+    switchMode(true);
+    const QString broken = folder.path() + "/broken.obj";
+    std::ofstream(broken.toStdString()) << "v 1 2\nf 9 9 9\n";
+    for (const char* key : {"{broken-1}", "{broken-2}"}) {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->relativePath = broken.toStdString(); // no library: a full path
+        entry->filePath = key;
+        entry->type = AssetEntryTypeGeometry;
+        g_customApplication->assets()[key] = entry;
+    }
+    QMimeData list;
+    list.setData(QStageGLWidget::kAssetsMimeType,
+                 CanvasAssetsPayload::write({{"Geometry", "{broken-1}"}, {"Geometry", "{broken-2}"}}));
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    ASSERT_TRUE(stageView()->primaryGLWidget()->importDroppedAssets(&list));
+    out = previous;
+    const std::string text = log.str();
+    size_t reads = 0;
+    for (size_t at = text.find("  Load Ref: " + broken.toStdString()); at != std::string::npos;
+         at = text.find("  Load Ref: " + broken.toStdString(), at + 1))
+        ++reads;
+    EXPECT_EQ(reads, 1u) << text;
+    EXPECT_EQ(modelCount(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].contains("2 model files: ")) << boxes[0].toStdString();
+    for (const char* key : {"{broken-1}", "{broken-2}"})
+        g_customApplication->assets().erase(key);
+}
+
 TEST_F(StageViewsTest, DroppedGeometryAssetsImportAsOneStepAndOtherTypesAreReported) {
     switchMode(true);
     addAsset("{cube-asset}", AssetEntryTypeGeometry, "Cube.obj");
@@ -727,6 +764,145 @@ TEST_F(StageViewsTest, ShowingAPanelsStageReadsEachModelFileOnceBehindTheProgres
     Project* project = g_customApplication->project();
     ASSERT_EQ(project->cachedStageModels().count(shared), 1u);
     EXPECT_EQ(project->cachedStageModels().at(shared).first, 2);
+}
+
+// Eight entries naming one file the reader refuses: one read, the others
+// take its refusal, and the box says the reason once for the eight.
+TEST_F(StageViewsTest, EntriesSharingARefusedFileReadItOnceAndTheBoxSaysItOnce) {
+    switchMode(true);
+    const std::string shared = folder.path().toStdString() + "/refused.obj";
+    std::ofstream(shared) << "v 1 2\nf 9 9 9\n";
+    std::vector<std::shared_ptr<StageEntryModel>> models;
+    for (int i = 7; i >= 0; --i) {
+        auto model = std::make_shared<StageEntryModel>("Prop " + std::to_string(i));
+        model->referenceLibrary.clear();
+        model->referenceFilename = shared;
+        stage->addEntryToRoot(model);
+        models.push_back(model);
+    }
+    QString informative, details;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        boxes.push_back(box.text());
+        informative = box.informativeText();
+        details = box.detailedText();
+        return box.defaultButton();
+    });
+    std::ostringstream log;
+    std::ostream* previous = out;
+    out = &log;
+    workspace.updateStageElements(workspace.panel(), true);
+    out = previous;
+    const auto count = [&](const std::string& line) {
+        const std::string text = log.str();
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("  Load Ref: " + shared), 1u) << log.str();
+    EXPECT_EQ(count("  Refused in this load: " + shared), 7u) << log.str();
+    for (const auto& model : models) {
+        EXPECT_FALSE(model->referenceLoaded());
+        EXPECT_EQ(model->loadErrors(), models.front()->loadErrors());
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(informative.count('\n'), QString::fromStdString(models.front()->loadErrors()).count('\n'))
+        << informative.toStdString();
+    EXPECT_TRUE(informative.startsWith("8 Stage Assets' reference files could not be read: ")) << informative.toStdString();
+    EXPECT_EQ(informative.count(QString::fromStdString(shared)), 1) << informative.toStdString();
+    // The eight, in order, in the details.
+    qsizetype at = 0;
+    for (int i = 0; i < 8; ++i) {
+        const qsizetype next = details.indexOf("    Prop " + QString::number(i), at);
+        EXPECT_GT(next, at) << i << " " << details.toStdString();
+        at = std::max(at, next);
+    }
+
+    // The next update that asks for them anew does not read the file again.
+    boxes.clear();
+    workspace.updateStageElements(workspace.panel(), false);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Fifty files refused for the one reason (the plug-in that reads them is
+// not there) and one for its own: two lines, the fifty counted, their names
+// sorted in the details, and the box within the screen.
+TEST_F(StageViewsTest, ManyFilesRefusedForOneReasonMakeOneLineInABoxThatFitsTheScreen) {
+    switchMode(true);
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        const std::string path = folder.path().toStdString() + "/shot-" + std::to_string(1000 + (i * 37) % 50) + ".abc";
+        std::ofstream(path) << "not read";
+        auto model = std::make_shared<StageEntryModel>(G3D::FilePath::base(path));
+        model->referenceLibrary.clear();
+        model->referenceFilename = path;
+        stage->addEntryToRoot(model);
+        names.push_back(model->label());
+    }
+    const std::string broken = folder.path().toStdString() + "/broken.obj";
+    std::ofstream(broken) << "v 1 2\nf 9 9 9\n";
+    auto odd = std::make_shared<StageEntryModel>("Odd");
+    odd->referenceLibrary.clear();
+    odd->referenceFilename = broken;
+    stage->addEntryToRoot(odd);
+    std::sort(names.begin(), names.end());
+
+    QString informative, details;
+    int height = 0, available = 0;
+    workspace.setMessageBoxAnswerer([&](QMessageBox& box) -> QAbstractButton* {
+        boxes.push_back(box.text());
+        informative = box.informativeText();
+        details = box.detailedText();
+        box.show();
+        QCoreApplication::processEvents();
+        height = box.frameGeometry().height();
+        available = box.screen()->availableGeometry().height();
+        box.hide();
+        return box.defaultButton();
+    });
+    workspace.updateStageElements(workspace.panel(), true);
+    ASSERT_EQ(boxes.size(), 1u);
+    const QStringList lines = informative.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 2) << informative.toStdString();
+    EXPECT_TRUE(informative.contains("50 Stage Assets' reference files could not be read: The model parser plug-in "
+                                     "QuarvelPluginAlembic is not available; \u2026 was not read."))
+        << informative.toStdString();
+    EXPECT_TRUE(informative.contains("Stage Asset \"Odd\" reference file could not be read: ")) << informative.toStdString();
+    qsizetype at = 0;
+    for (const std::string& name : names) {
+        const qsizetype next = details.indexOf("    " + QString::fromStdString(name) + "  (", at);
+        EXPECT_GE(next, at) << name << "\n" << details.toStdString();
+        at = std::max(at, next);
+    }
+    EXPECT_GT(height, 0);
+    EXPECT_LE(height, available);
+}
+
+// Dropping several model files draws the stage once, after the reads,
+// though the progress sheet turns the event loop between them.
+TEST_F(StageViewsTest, ADropOfSeveralModelFilesDrawsTheStageOnceAfterItsReads) {
+    switchMode(true);
+    addCube();
+    std::vector<CanvasAssetsPayload::Entry> dropped;
+    for (int i = 0; i < 4; ++i) {
+        const std::string key = "{drop-" + std::to_string(i) + "}";
+        addAsset(key, AssetEntryTypeGeometry, "Cube.obj");
+        dropped.push_back({"Geometry", key});
+    }
+    QMimeData list;
+    list.setData(QStageGLWidget::kAssetsMimeType, CanvasAssetsPayload::write(dropped));
+    QStageGLWidget* view = stageView()->primaryGLWidget();
+    // Every frame asked for before the drop drawn.
+    QTRY_VERIFY_WITH_TIMEOUT(!stageView()->framePending(), 10000);
+    const int before = stageView()->framesDrawn();
+    ASSERT_TRUE(view->importDroppedAssets(&list));
+    EXPECT_EQ(modelCount(), 5);
+    EXPECT_EQ(newestUndoLabel(), "Import Geometry Assets");
+    EXPECT_EQ(stageView()->framesDrawn(), before) << "the stage drew between the reads";
+    EXPECT_TRUE(stageView()->framePending());
+    QTRY_VERIFY_WITH_TIMEOUT(stageView()->framesDrawn() > before, 10000);
+    for (int i = 0; i < 4; ++i)
+        g_customApplication->assets().erase("{drop-" + std::to_string(i) + "}");
 }
 
 TEST_F(StageViewsTest, TheStageToolbarShowsInStageModeAndSetsTheLayout) {
