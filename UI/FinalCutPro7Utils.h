@@ -123,8 +123,14 @@ public:
     // How many entities Qt's reader may open in all to expand a document's
     // references: each reference opens its entity and, again, every one it
     // refers to, so a chain as deep as the bound costs a thousand a
-    // reference. Real edits declare none.
-    static constexpr qint64 kMaxEntityExpansions = 1000000;
+    // reference. Real edits declare none; each opening costs Qt's reader
+    // about as much as an element.
+    static constexpr qint64 kMaxEntityExpansions = 250000;
+    // How many character references and predefined entities ("&amp;" and
+    // its four) a document may hold, entities' expansions included (real
+    // edits write a few in a name, at most): Qt's reader replaces each at a
+    // cost of about an element's, and a 64 MB file holds 13 million.
+    static constexpr qint64 kMaxCharacterReferences = 1000000;
     // How many entities a document type may declare: real edits declare
     // none.
     static constexpr int kMaxEntityDeclarations = 10000;
@@ -150,20 +156,27 @@ public:
     // declare none or a few): Qt's reader looks every element's prefix up
     // through all of them.
     static constexpr int kMaxNamespaceDeclarations = 64;
-    // How many elements a document may hold, entities' included: twice what
-    // the largest edit writes (a clip is a few dozen elements). Qt's reader
-    // reads each once, in the scan, so this bounds the time of a document of
-    // many small ones.
-    static constexpr int kMaxElements = 4000000;
+    // How many elements a document may hold, entities' included: an edit
+    // at the clip bound of 60 elements a clip (a clip is a few dozen), some
+    // two and a half times an edit of 20,000 such clips. Qt's reader reads
+    // each once, in the scan, so this bounds the time of a document of many
+    // small ones.
+    static constexpr int kMaxElements = 3000000;
     // How many attributes a document may carry in all, namespace
-    // declarations among them, entities' included (real edits write a
-    // handful a clip: 250,000 for the largest). Qt's reader's cost is per
-    // attribute, so this bounds the time of a document of many.
-    static constexpr int kMaxDocumentAttributes = 1000000;
+    // declarations among them, entities' included: twice what the largest
+    // edit writes (real edits write a handful a clip: 250,000 for the
+    // largest). Qt's reader's cost is per attribute, so this bounds the
+    // time of a document of many.
+    static constexpr int kMaxDocumentAttributes = 500000;
     // How many names with a prefix (elements and attributes, namespace
     // declarations among them) a document may hold, entities' included
     // (real edits write none or a few): Qt's reader looks each prefix up.
-    static constexpr int kMaxPrefixedNames = 1000000;
+    static constexpr int kMaxPrefixedNames = 250000;
+    // How many comments, processing instructions and CDATA sections a
+    // document may hold, entities' included (real edits write none or a
+    // few): Qt's reader gives each as a token of its own, and a 64 MB file
+    // holds 13 million of the shortest.
+    static constexpr int kMaxOtherMarkup = 100000;
     // Checks data before Qt's reader parses any of it, walking its text in
     // the encoding Qt's reader will decode it in (one it does not decode is
     // refused): one document type, declaring internal entities and nothing

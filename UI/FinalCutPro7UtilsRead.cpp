@@ -31,7 +31,18 @@ namespace {
 constexpr qint64 kMaxEntityGrowth = 16;
 
 // The bounds a document is counted against, each with its refusal.
-enum class Bound { Clips, Tracks, Elements, DocumentAttributes, PrefixedNames, Uuids, Declarations, Expansions };
+enum class Bound {
+    Clips,
+    Tracks,
+    Elements,
+    DocumentAttributes,
+    PrefixedNames,
+    Uuids,
+    Declarations,
+    OtherMarkup,
+    CharacterReferences,
+    Expansions
+};
 
 struct BoundText {
     qint64 limit;
@@ -53,6 +64,12 @@ constexpr BoundText kBoundTexts[] = {
                                                                 "not read.")},
     {FinalCutPro7Utils::kMaxEntityDeclarations, QT_TRANSLATE_NOOP("QObject", "The document declares more than %1 "
                                                                              "entities; the document was not read.")},
+    {FinalCutPro7Utils::kMaxOtherMarkup, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 comments, "
+                                                                      "processing instructions and CDATA sections; "
+                                                                      "the document was not read.")},
+    {FinalCutPro7Utils::kMaxCharacterReferences, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 "
+                                                                              "character references; the document "
+                                                                              "was not read.")},
     {FinalCutPro7Utils::kMaxEntityExpansions, QT_TRANSLATE_NOOP("QObject", "The document's references expand more "
                                                                            "than %1 entities in all; the document "
                                                                            "was not read.")},
@@ -80,6 +97,10 @@ struct EntityMeasure {
     // own among them: every reference inside is expanded again at each
     // use. At most one past the document's bound.
     std::vector<qint64> opens;
+    // The references Qt's reader replaces itself (character references,
+    // the predefined entities) in one reference's expansion. At most one
+    // past the document's bound.
+    std::vector<qint64> references;
     QString refusal;
 };
 
@@ -134,6 +155,11 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
     const auto addOpens = [](qint64 a, qint64 b) {
         return std::min<qint64>(a + b, FinalCutPro7Utils::kMaxEntityExpansions + 1);
     };
+    std::vector<qint64>& references = measure.references;
+    references.assign(count, 0);
+    const auto addReferences = [](qint64 a, qint64 b) {
+        return std::min<qint64>(a + b, FinalCutPro7Utils::kMaxCharacterReferences + 1);
+    };
     std::vector<bool> open(count, false);
     struct Frame {
         int entity;
@@ -142,9 +168,12 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
         qint64 length;
         qint64 longest;
         int deepest;
-        // Entities the value being walked opens, and the most of any value.
+        // Entities the value being walked opens, and the most of any value;
+        // the same for the references Qt's reader replaces itself.
         qint64 opens;
         qint64 mostOpens;
+        qint64 references;
+        qint64 mostReferences;
     };
     std::vector<Frame> stack;
     const auto tooDeep = [&](int entity) {
@@ -155,12 +184,13 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
         measure.names.clear();
         measure.lengths.clear();
         measure.opens.clear();
+        measure.references.clear();
         return measure;
     };
     const auto push = [&](int entity) {
         open[size_t(entity)] = true;
         const size_t value = first[size_t(entity)];
-        stack.push_back({entity, value, 0, qint64(values[value].size()), 0, 0, 1, 0});
+        stack.push_back({entity, value, 0, qint64(values[value].size()), 0, 0, 1, 0, 0, 0});
     };
     for (int root = 0; root < int(count); ++root) {
         if (length[size_t(root)] >= 0)
@@ -178,6 +208,8 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                     frame.longest = std::max(frame.longest, std::min(std::max<qint64>(frame.length, 0), cap + 1));
                     frame.mostOpens = std::max(frame.mostOpens, frame.opens);
                     frame.opens = 1;
+                    frame.mostReferences = std::max(frame.mostReferences, frame.references);
+                    frame.references = 0;
                     frame.at = 0;
                     frame.value = frame.longest > cap ? last : frame.value + 1;
                     if (frame.value < last)
@@ -187,10 +219,13 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 frame.at = end + 1;
                 const Text inner = text.substr(amp + 1, end - amp - 1);
                 const int child = find(inner);
-                // An undeclared entity is Qt's to refuse; its text stays as
-                // written.
-                if (child < 0)
+                // A character reference or a predefined entity is Qt's to
+                // replace at each use (an undeclared one Qt refuses); its
+                // text stays as written.
+                if (child < 0) {
+                    frame.references = addReferences(frame.references, 1);
                     continue;
+                }
                 frame.length -= qint64(inner.size()) + 2;
                 // So is a recursive one.
                 if (open[size_t(child)])
@@ -205,12 +240,14 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 frame.length += length[size_t(child)];
                 frame.deepest = std::max(frame.deepest, depth[size_t(child)]);
                 frame.opens = addOpens(frame.opens, opens[size_t(child)]);
+                frame.references = addReferences(frame.references, references[size_t(child)]);
                 continue;
             }
             const int done = frame.entity;
             length[size_t(done)] = frame.longest;
             depth[size_t(done)] = frame.deepest + 1;
             opens[size_t(done)] = frame.mostOpens;
+            references[size_t(done)] = frame.mostReferences;
             open[size_t(done)] = false;
             stack.pop_back();
             if (depth[size_t(done)] > FinalCutPro7Utils::kMaxEntityDepth)
@@ -219,6 +256,7 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 stack.back().length += length[size_t(done)];
                 stack.back().deepest = std::max(stack.back().deepest, depth[size_t(done)]);
                 stack.back().opens = addOpens(stack.back().opens, opens[size_t(done)]);
+                stack.back().references = addReferences(stack.back().references, references[size_t(done)]);
             }
         }
     }
@@ -231,6 +269,7 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
             measure.names.clear();
             measure.lengths.clear();
             measure.opens.clear();
+            measure.references.clear();
             return measure;
         }
     }
@@ -296,11 +335,17 @@ public:
 
     QXmlStreamReader::TokenType next() {
         const QXmlStreamReader::TokenType token = m_reader.readNext();
-        if (token == QXmlStreamReader::StartElement)
+        if (token == QXmlStreamReader::StartElement) {
             count();
-        else if (token == QXmlStreamReader::EndElement && !m_declaredAt.empty()) {
-            m_namespaces -= m_declaredAt.back();
-            m_declaredAt.pop_back();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!m_declaredAt.empty()) {
+                m_namespaces -= m_declaredAt.back();
+                m_declaredAt.pop_back();
+            }
+        } else if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::ProcessingInstruction ||
+                   (token == QXmlStreamReader::Characters && m_reader.isCDATA())) {
+            if (++m_otherMarkup > FinalCutPro7Utils::kMaxOtherMarkup)
+                m_reader.raiseError(tooMany(Bound::OtherMarkup));
         }
         return token;
     }
@@ -363,6 +408,7 @@ private:
     qint64 m_prefixedNames = 0;
     qint64 m_tracks = 0;
     qint64 m_uuids = 0;
+    qint64 m_otherMarkup = 0;
 };
 
 // The text of the token after the start element the reader stands on.
@@ -858,11 +904,19 @@ private:
     // A comment, CDATA section, processing instruction, document type or
     // tag, from its "<"; attribute values are measured on the way.
     qsizetype markup(qsizetype at) {
-        if (startsWith(at, "<!--"))
+        // Each of these is a token of Qt's reader's, counted so that a file
+        // of a great many is refused before it reads any.
+        const bool comment = startsWith(at, "<!--");
+        const bool section = !comment && startsWith(at, "<![CDATA[");
+        const bool instruction = !comment && !section && startsWith(at, "<?");
+        if ((comment || section || instruction) && ++m_otherMarkup > FinalCutPro7Utils::kMaxOtherMarkup &&
+            m_refusal.isEmpty())
+            refuse(at, tooMany(Bound::OtherMarkup));
+        if (comment)
             return past(at + 4, "-->");
-        if (startsWith(at, "<![CDATA["))
+        if (section)
             return past(at + 9, "]]>");
-        if (startsWith(at, "<?"))
+        if (instruction)
             return past(at + 2, "?>");
         if (startsWith(at, "<!DOCTYPE")) {
             // Qt's reader takes one anywhere, and another after it: an
@@ -1095,6 +1149,7 @@ private:
         m_names = std::move(measured.names);
         m_lengths = std::move(measured.lengths);
         m_opens = std::move(measured.opens);
+        m_references = std::move(measured.references);
     }
 
     // A clip item, with or without a prefix, is a clip of the edit (or of
@@ -1127,6 +1182,9 @@ private:
         const qsizetype entity = entityOf(m_text.substr(size_t(at + 1), size_t(written - 2)));
         if (entity < 0) {
             value += written;
+            // Qt's reader replaces it itself, at a cost of its own.
+            if (++m_characterReferences > FinalCutPro7Utils::kMaxCharacterReferences)
+                refuse(at, tooMany(Bound::CharacterReferences));
             return end + 1;
         }
         const qint64 length = m_lengths[size_t(entity)];
@@ -1134,8 +1192,13 @@ private:
         // Qt's reader opens every entity inside again at each reference:
         // its work is the levels opened, summed over the document.
         m_expansions += m_opens[size_t(entity)];
+        m_characterReferences += m_references[size_t(entity)];
         if (m_expansions > FinalCutPro7Utils::kMaxEntityExpansions) {
             refuse(at, tooMany(Bound::Expansions));
+            return end + 1;
+        }
+        if (m_characterReferences > FinalCutPro7Utils::kMaxCharacterReferences) {
+            refuse(at, tooMany(Bound::CharacterReferences));
             return end + 1;
         }
         grown = true;
@@ -1177,14 +1240,20 @@ private:
     std::vector<Text> m_names;
     std::vector<qint64> m_lengths;
     std::vector<qint64> m_opens;
+    std::vector<qint64> m_references;
     qint64 m_expanded;
-    // Entities opened by the references met so far.
+    // Entities opened by the references met so far, and the references
+    // Qt's reader replaces itself, theirs among them.
     qint64 m_expansions = 0;
+    qint64 m_characterReferences = 0;
     qint64 m_documentTypes = 0;
     qint64 m_clips = 0;
     qint64 m_elements = 0;
     qint64 m_attributes = 0;
     qint64 m_prefixedNames = 0;
+    // Comments, CDATA sections and processing instructions, the
+    // declaration among them.
+    qint64 m_otherMarkup = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.

@@ -1279,7 +1279,7 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"attributes in an entity",
          oneClipEdit("<!ENTITY a \"<b" + attributes(FinalCutPro7Utils::kMaxAttributes + 1, '\'') + "/>\">\n", "&a;"),
          "carries more than 128 attributes"},
-        {"namespace declarations", namespaces(10000, 400000),
+        {"namespace declarations", namespaces(10000, 100000),
          "The document has more than 64 namespace declarations in scope at once; the document was not read."},
         // All on one element: too many attributes first.
         {"namespace declarations on one element", namespaces(10000, 400000, 10000),
@@ -1295,31 +1295,28 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"uuids by the million", manyUuids(1000000),
          "The edit holds more than 200000 uuids; the document was not read."},
         {"one uuid too many", manyUuids(FinalCutPro7Utils::kMaxUuids + 1), "holds more than 200000 uuids"},
-        // Qt's reader reads every element twice, in the check and the scan:
-        // those written are counted before it reads any, those an entity
-        // brings as it reads them (4,000,000 of them take it about a second).
+        // Qt's reader reads every element once, in the scan: those written
+        // are counted before it reads any, those an entity brings as it
+        // reads them.
         {"one element too many", manyElements(FinalCutPro7Utils::kMaxElements + 1),
-         "The document holds more than 4000000 elements; the document was not read."},
+         "The document holds more than 3000000 elements; the document was not read."},
         {"elements from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY e \"" + QByteArray("<a/>").repeated(12) +
              "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
              QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
              "</clipitem></track></video></media></sequence></xmeml>\n",
-         // Qt's reader expands the references before they are counted:
-         // about 1 s of processor time alone, and more where the cores are
-         // shared by other work.
-         "holds more than 4000000 elements", 4},
-        // Qt's reader's cost is per attribute and per prefixed name, twice.
+         "holds more than 3000000 elements", 2},
+        // Qt's reader's cost is per attribute and per prefixed name.
         {"one attribute too many in the document",
          // Two on the edit and the clip, then 100 each and 99: one over.
          "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
          "<name>c</name>" +
              ("<a" + attributes(100) + "/>").repeated(FinalCutPro7Utils::kMaxDocumentAttributes / 100 - 1) + "<a" +
              attributes(99) + "/></clipitem></track></video></media></sequence></xmeml>\n",
-         "The document holds more than 1000000 attributes; the document was not read."},
+         "The document holds more than 500000 attributes; the document was not read."},
         // The declaration's name, then the elements: one over.
         {"one prefixed name too many", namespaces(1, FinalCutPro7Utils::kMaxPrefixedNames),
-         "The document holds more than 1000000 prefixed names; the document was not read."},
+         "The document holds more than 250000 prefixed names; the document was not read."},
         {"uuids from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY u \"<uuid>u</uuid><uuid>u</uuid>\">\n]>\n"
          "<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
