@@ -82,6 +82,12 @@ QString tooMany(Bound bound) {
     return QObject::tr(bounded.text).arg(bounded.limit);
 }
 
+// Qt's reader takes a document type anywhere, and another after it: an
+// edit has one, and its entities are measured once.
+QString secondDocumentType() {
+    return QObject::tr("The document has more than one document type; the document was not read.");
+}
+
 // What the declared internal entities expand to, or why the document is
 // not read. The names are views of the declarations measured: nothing of a
 // declaration is copied.
@@ -634,6 +640,7 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
     // question asked once the whole document has read: none is asked of a
     // document that is then refused.
     bool otherVersion = false;
+    int documentTypes = 0;
     // Depth of the element the reader is in, and of the sequence being read
     // (0 outside one): a sequence's name and rate are its own children, not
     // the names of its effects or parameters.
@@ -667,7 +674,7 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         const QXmlStreamReader::TokenType token = in.next();
         if (token == QXmlStreamReader::DTD) {
             // Checked before the body is parsed, whoever calls the scan.
-            const QString refusal = entitiesRefusal(reader);
+            const QString refusal = ++documentTypes > 1 ? secondDocumentType() : entitiesRefusal(reader);
             if (!refusal.isEmpty())
                 reader.raiseError(refusal);
             continue;
@@ -919,10 +926,8 @@ private:
         if (instruction)
             return past(at + 2, "?>");
         if (startsWith(at, "<!DOCTYPE")) {
-            // Qt's reader takes one anywhere, and another after it: an
-            // edit has one, and its entities are measured once.
             if (++m_documentTypes > 1) {
-                refuse(at, QObject::tr("The document has more than one document type; the document was not read."));
+                refuse(at, secondDocumentType());
                 return qsizetype(m_text.size());
             }
             return documentType(at + 9);
