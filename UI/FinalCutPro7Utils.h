@@ -157,11 +157,10 @@ public:
     // through all of them.
     static constexpr int kMaxNamespaceDeclarations = 64;
     // How many elements a document may hold, entities' included: an edit
-    // at the clip bound of 60 elements a clip (a clip is a few dozen), some
-    // two and a half times an edit of 20,000 such clips. Qt's reader reads
-    // each once, in the scan, so this bounds the time of a document of many
-    // small ones.
-    static constexpr int kMaxElements = 3000000;
+    // at the clip bound of 50 elements a clip (a clip is a few dozen),
+    // twice an edit of 20,000 clips of 60. Qt's reader reads each once, in
+    // the scan, so this bounds the time of a document of many small ones.
+    static constexpr int kMaxElements = 2500000;
     // How many attributes a document may carry in all, namespace
     // declarations among them, entities' included: twice what the largest
     // edit writes (real edits write a handful a clip: 250,000 for the

@@ -229,9 +229,9 @@ BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 // 4,400,000 uuids (62 MB), 15: 16,000,000 empty elements (64 MB), 16:
 // 9,000,000 elements prefixed through 64 namespace declarations (64 MB),
 // 17: 64 MB of elements of 128 attributes (8,000,000 attributes); read: 18:
-// as many empty elements as the bound (12 MB); refused: 19: as many
-// elements prefixed through 64 namespace declarations (21 MB), 20: as many
-// elements of two attributes (42 MB); read, the slowest shapes within the
+// as many empty elements as the bound (10 MB); refused: 19: as many
+// elements prefixed through 64 namespace declarations (18 MB), 20: as many
+// elements of two attributes (35 MB); read, the slowest shapes within the
 // bounds: 21: as many attributes as their bound on elements of 128, then
 // empty elements up to theirs, 22: as many prefixed names as their bound,
 // elements prefixed through 64 namespace declarations, then unprefixed

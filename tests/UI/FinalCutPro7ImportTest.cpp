@@ -1403,13 +1403,13 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         // are counted before it reads any, those an entity brings as it
         // reads them.
         {"one element too many", manyElements(FinalCutPro7Utils::kMaxElements + 1),
-         "The document holds more than 3000000 elements; the document was not read."},
+         "The document holds more than 2500000 elements; the document was not read."},
         {"elements from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY e \"" + QByteArray("<a/>").repeated(12) +
              "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
              QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
              "</clipitem></track></video></media></sequence></xmeml>\n",
-         "holds more than 3000000 elements", 3},
+         "holds more than 2500000 elements", 3},
         // Qt's reader's cost is per attribute and per prefixed name.
         {"one attribute too many in the document",
          // Two on the edit and the clip, then 100 each and 99: one over.
