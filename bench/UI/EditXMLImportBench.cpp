@@ -258,11 +258,11 @@ std::string hostileEdit(int kind) {
             declarations += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">\n";
         return declarations + "<!ENTITY e" + std::to_string(depth - 1) + " \"x\">\n";
     };
-    const auto repeated = [](const std::string& piece, qint64 count) {
+    const auto repeated = [](const std::string& unit, qint64 count) {
         std::string text;
-        text.reserve(size_t(count) * piece.size());
+        text.reserve(size_t(count) * unit.size());
         for (qint64 i = 0; i < count; ++i)
-            text += piece;
+            text += unit;
         return text;
     };
     const int depth = U::kMaxEntityDepth - 1;
