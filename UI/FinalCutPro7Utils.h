@@ -70,7 +70,8 @@ public:
     // than "5" or "4" is read only when the user agrees.
     static void getFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml);
     // The scan itself, without widgets: acceptOtherVersion answers for a
-    // root of another version (false ends the scan with an empty model).
+    // root of another version, asked once the whole document has read
+    // (false leaves an empty model; a document refused is not asked about).
     static void readFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml,
                                      const std::function<bool()>& acceptOtherVersion);
     static void printFinalCut7XMLData(const FinalCut7XML& xml);
@@ -119,6 +120,17 @@ public:
     static constexpr qint64 kMaxTextValueChars = qint64(1) << 20;
     // How many levels deep entities may refer to entities.
     static constexpr int kMaxEntityDepth = 1000;
+    // How many entities Qt's reader may open in all to expand a document's
+    // references: each reference opens its entity and, again, every one it
+    // refers to, so a chain as deep as the bound costs a thousand a
+    // reference. Real edits declare none; each opening costs Qt's reader
+    // about as much as an element.
+    static constexpr qint64 kMaxEntityExpansions = 250000;
+    // How many character references and predefined entities ("&amp;" and
+    // its four) a document may hold, entities' expansions included (real
+    // edits write a few in a name, at most): Qt's reader replaces each at a
+    // cost of about an element's, and a 64 MB file holds 13 million.
+    static constexpr qint64 kMaxCharacterReferences = 1000000;
     // How many entities a document type may declare: real edits declare
     // none.
     static constexpr int kMaxEntityDeclarations = 10000;
@@ -144,25 +156,37 @@ public:
     // declare none or a few): Qt's reader looks every element's prefix up
     // through all of them.
     static constexpr int kMaxNamespaceDeclarations = 64;
-    // How many elements a document may hold, entities' included: twice what
-    // the largest edit writes (a clip is a few dozen elements). Qt's reader
-    // reads each twice, in the check and in the scan, so this bounds the
-    // time of a document of many small ones.
-    static constexpr int kMaxElements = 4000000;
+    // How many elements a document may hold, entities' included: an edit
+    // at the clip bound of 50 elements a clip (a clip is a few dozen),
+    // twice an edit of 20,000 clips of 60. Qt's reader reads each once, in
+    // the scan, so this bounds the time of a document of many small ones.
+    static constexpr int kMaxElements = 2500000;
     // How many attributes a document may carry in all, namespace
-    // declarations among them, entities' included (real edits write a
-    // handful a clip: 250,000 for the largest). Qt's reader's cost is per
-    // attribute, twice, so this bounds the time of a document of many.
-    static constexpr int kMaxDocumentAttributes = 1000000;
+    // declarations among them, entities' included: twice what the largest
+    // edit writes (real edits write a handful a clip: 250,000 for the
+    // largest). Qt's reader's cost is per attribute, so this bounds the
+    // time of a document of many.
+    static constexpr int kMaxDocumentAttributes = 500000;
     // How many names with a prefix (elements and attributes, namespace
     // declarations among them) a document may hold, entities' included
-    // (real edits write none or a few): Qt's reader looks each prefix up,
-    // twice.
-    static constexpr int kMaxPrefixedNames = 1000000;
-    // Checks that data is well-formed XML in the shape editors write, within
-    // the bounds above, read in the encoding Qt's reader will decode it in
-    // (one it does not decode is refused); its document type may declare
-    // internal entities and nothing else. False with the reason, its line and
-    // column in error otherwise.
+    // (real edits write none or a few): Qt's reader looks each prefix up.
+    static constexpr int kMaxPrefixedNames = 250000;
+    // How many comments, processing instructions and CDATA sections a
+    // document may hold, entities' included (real edits write none or a
+    // few): Qt's reader gives each as a token of its own, and a 64 MB file
+    // holds 13 million of the shortest.
+    static constexpr int kMaxOtherMarkup = 100000;
+    // Checks data before Qt's reader parses any of it, walking its text in
+    // the encoding Qt's reader will decode it in (one it does not decode is
+    // refused): one document type, declaring internal entities and nothing
+    // else, and the bounds above on what the text shows, entities expanded
+    // (their lengths, the entities Qt's reader opens, the elements,
+    // attributes, prefixed names and clip items written). False with the
+    // reason, its line and column in error otherwise. What Qt's reader
+    // makes of the body (its own verdict, the nesting, namespaces, tracks,
+    // uuids, and the elements and attributes entities bring) the scan
+    // bounds as it reads, so that Qt's reader reads a document once: the
+    // scan refuses a document past them with the reason in the reader's
+    // error, and keeps nothing of it.
     static bool checkDocument(const QByteArray& data, QString& error);
 };

@@ -24,47 +24,68 @@
 
 namespace {
 
-bool ended(const QXmlStreamReader& reader) { return reader.atEnd() || reader.hasError(); }
-
 // An entity's reference grows the text by its expansion, and Qt's reader
 // holds all of an element's text at once: the scan reads documents whose
 // every entity expands to at most this many times the length of its
 // reference, so the text read stays within that multiple of the input.
 constexpr qint64 kMaxEntityGrowth = 16;
 
-QString tooManyClips() {
-    return QObject::tr("The edit holds more than %1 clips; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxClips);
+// The bounds a document is counted against, each with its refusal.
+enum class Bound {
+    Clips,
+    Tracks,
+    Elements,
+    DocumentAttributes,
+    PrefixedNames,
+    Uuids,
+    Declarations,
+    OtherMarkup,
+    CharacterReferences,
+    Expansions
+};
+
+struct BoundText {
+    qint64 limit;
+    const char* text;
+};
+
+constexpr BoundText kBoundTexts[] = {
+    {FinalCutPro7Utils::kMaxClips, QT_TRANSLATE_NOOP("QObject", "The edit holds more than %1 clips; the document was "
+                                                                "not read.")},
+    {FinalCutPro7Utils::kMaxTracks, QT_TRANSLATE_NOOP("QObject", "The edit holds more than %1 tracks; the document "
+                                                                 "was not read.")},
+    {FinalCutPro7Utils::kMaxElements, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 elements; the "
+                                                                   "document was not read.")},
+    {FinalCutPro7Utils::kMaxDocumentAttributes, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 "
+                                                                             "attributes; the document was not read.")},
+    {FinalCutPro7Utils::kMaxPrefixedNames, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 prefixed "
+                                                                        "names; the document was not read.")},
+    {FinalCutPro7Utils::kMaxUuids, QT_TRANSLATE_NOOP("QObject", "The edit holds more than %1 uuids; the document was "
+                                                                "not read.")},
+    {FinalCutPro7Utils::kMaxEntityDeclarations, QT_TRANSLATE_NOOP("QObject", "The document declares more than %1 "
+                                                                             "entities; the document was not read.")},
+    {FinalCutPro7Utils::kMaxOtherMarkup, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 comments, "
+                                                                      "processing instructions and CDATA sections; "
+                                                                      "the document was not read.")},
+    {FinalCutPro7Utils::kMaxCharacterReferences, QT_TRANSLATE_NOOP("QObject", "The document holds more than %1 "
+                                                                              "character references; the document "
+                                                                              "was not read.")},
+    {FinalCutPro7Utils::kMaxEntityExpansions, QT_TRANSLATE_NOOP("QObject", "The document's references expand more "
+                                                                           "than %1 entities in all; the document "
+                                                                           "was not read.")},
+};
+
+static_assert(std::size(kBoundTexts) == size_t(Bound::Expansions) + 1);
+
+QString tooMany(Bound bound) {
+    const BoundText& bounded = kBoundTexts[size_t(bound)];
+    return QObject::tr(bounded.text).arg(bounded.limit);
 }
 
-QString tooManyTracks() {
-    return QObject::tr("The edit holds more than %1 tracks; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxTracks);
-}
-
-QString tooManyElements() {
-    return QObject::tr("The document holds more than %1 elements; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxElements);
-}
-
-QString tooManyDocumentAttributes() {
-    return QObject::tr("The document holds more than %1 attributes; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxDocumentAttributes);
-}
-
-QString tooManyPrefixedNames() {
-    return QObject::tr("The document holds more than %1 prefixed names; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxPrefixedNames);
-}
-
-QString tooManyUuids() {
-    return QObject::tr("The edit holds more than %1 uuids; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxUuids);
-}
-
-QString tooManyDeclarations() {
-    return QObject::tr("The document declares more than %1 entities; the document was not read.")
-        .arg(FinalCutPro7Utils::kMaxEntityDeclarations);
+// Qt's reader takes a document type anywhere, and another after it: an
+// edit has one, and its entities are measured once.
+QString secondDocumentType() {
+    return QObject::tr("The document has more than one document type; the document was not read.");
 }
 
 // What the declared internal entities expand to, or why the document is
@@ -78,6 +99,14 @@ struct EntityMeasure {
     // document that is read.
     std::vector<Text> names;
     std::vector<qint64> lengths;
+    // How many entities Qt's reader opens for one reference to each, its
+    // own among them: every reference inside is expanded again at each
+    // use. At most one past the document's bound.
+    std::vector<qint64> opens;
+    // The references Qt's reader replaces itself (character references,
+    // the predefined entities) in one reference's expansion. At most one
+    // past the document's bound.
+    std::vector<qint64> references;
     QString refusal;
 };
 
@@ -127,6 +156,16 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
     length.assign(count, -1);
     // Levels of entities a reference to each opens, its own among them.
     std::vector<int> depth(count, 0);
+    std::vector<qint64>& opens = measure.opens;
+    opens.assign(count, 0);
+    const auto addOpens = [](qint64 a, qint64 b) {
+        return std::min<qint64>(a + b, FinalCutPro7Utils::kMaxEntityExpansions + 1);
+    };
+    std::vector<qint64>& references = measure.references;
+    references.assign(count, 0);
+    const auto addReferences = [](qint64 a, qint64 b) {
+        return std::min<qint64>(a + b, FinalCutPro7Utils::kMaxCharacterReferences + 1);
+    };
     std::vector<bool> open(count, false);
     struct Frame {
         int entity;
@@ -135,6 +174,12 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
         qint64 length;
         qint64 longest;
         int deepest;
+        // Entities the value being walked opens, and the most of any value;
+        // the same for the references Qt's reader replaces itself.
+        qint64 opens;
+        qint64 mostOpens;
+        qint64 references;
+        qint64 mostReferences;
     };
     std::vector<Frame> stack;
     const auto tooDeep = [&](int entity) {
@@ -144,12 +189,14 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                               .arg(FinalCutPro7Utils::kMaxEntityDepth);
         measure.names.clear();
         measure.lengths.clear();
+        measure.opens.clear();
+        measure.references.clear();
         return measure;
     };
     const auto push = [&](int entity) {
         open[size_t(entity)] = true;
         const size_t value = first[size_t(entity)];
-        stack.push_back({entity, value, 0, qint64(values[value].size()), 0, 0});
+        stack.push_back({entity, value, 0, qint64(values[value].size()), 0, 0, 1, 0, 0, 0});
     };
     for (int root = 0; root < int(count); ++root) {
         if (length[size_t(root)] >= 0)
@@ -165,6 +212,10 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 if (end == Text::npos) {
                     // A name is measured by the longest of its values.
                     frame.longest = std::max(frame.longest, std::min(std::max<qint64>(frame.length, 0), cap + 1));
+                    frame.mostOpens = std::max(frame.mostOpens, frame.opens);
+                    frame.opens = 1;
+                    frame.mostReferences = std::max(frame.mostReferences, frame.references);
+                    frame.references = 0;
                     frame.at = 0;
                     frame.value = frame.longest > cap ? last : frame.value + 1;
                     if (frame.value < last)
@@ -174,10 +225,13 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 frame.at = end + 1;
                 const Text inner = text.substr(amp + 1, end - amp - 1);
                 const int child = find(inner);
-                // An undeclared entity is Qt's to refuse; its text stays as
-                // written.
-                if (child < 0)
+                // A character reference or a predefined entity is Qt's to
+                // replace at each use (an undeclared one Qt refuses); its
+                // text stays as written.
+                if (child < 0) {
+                    frame.references = addReferences(frame.references, 1);
                     continue;
+                }
                 frame.length -= qint64(inner.size()) + 2;
                 // So is a recursive one.
                 if (open[size_t(child)])
@@ -191,11 +245,15 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                 }
                 frame.length += length[size_t(child)];
                 frame.deepest = std::max(frame.deepest, depth[size_t(child)]);
+                frame.opens = addOpens(frame.opens, opens[size_t(child)]);
+                frame.references = addReferences(frame.references, references[size_t(child)]);
                 continue;
             }
             const int done = frame.entity;
             length[size_t(done)] = frame.longest;
             depth[size_t(done)] = frame.deepest + 1;
+            opens[size_t(done)] = frame.mostOpens;
+            references[size_t(done)] = frame.mostReferences;
             open[size_t(done)] = false;
             stack.pop_back();
             if (depth[size_t(done)] > FinalCutPro7Utils::kMaxEntityDepth)
@@ -203,6 +261,8 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
             if (!stack.empty()) {
                 stack.back().length += length[size_t(done)];
                 stack.back().deepest = std::max(stack.back().deepest, depth[size_t(done)]);
+                stack.back().opens = addOpens(stack.back().opens, opens[size_t(done)]);
+                stack.back().references = addReferences(stack.back().references, references[size_t(done)]);
             }
         }
     }
@@ -214,6 +274,8 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
                                   .arg(kMaxEntityGrowth);
             measure.names.clear();
             measure.lengths.clear();
+            measure.opens.clear();
+            measure.references.clear();
             return measure;
         }
     }
@@ -225,7 +287,7 @@ EntityMeasure<Char> measureEntities(const std::vector<std::pair<std::basic_strin
 QString entitiesRefusal(const QXmlStreamReader& reader) {
     const QXmlStreamEntityDeclarations declarations = reader.entityDeclarations();
     if (declarations.size() > FinalCutPro7Utils::kMaxEntityDeclarations)
-        return tooManyDeclarations();
+        return tooMany(Bound::Declarations);
     std::vector<std::pair<std::u16string_view, std::u16string_view>> internal;
     const auto view = [](QStringView text) {
         return std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
@@ -238,21 +300,138 @@ QString entitiesRefusal(const QXmlStreamReader& reader) {
            }).refusal;
 }
 
+// The names the scan acts on, their lengths known when compiled.
+constexpr QStringView kClipItem = u"clipitem";
+constexpr QStringView kSequence = u"sequence";
+constexpr QStringView kName = u"name";
+constexpr QStringView kStart = u"start";
+constexpr QStringView kEnd = u"end";
+constexpr QStringView kIn = u"in";
+constexpr QStringView kOut = u"out";
+constexpr QStringView kDuration = u"duration";
+constexpr QStringView kUuid = u"uuid";
+constexpr QStringView kFile = u"file";
+constexpr QStringView kEffect = u"effect";
+constexpr QStringView kPathUrl = u"pathurl";
+constexpr QStringView kStillFrame = u"stillframe";
+constexpr QStringView kTrack = u"track";
+constexpr QStringView kTransitionItem = u"transitionitem";
+constexpr QStringView kAlignment = u"alignment";
+constexpr QStringView kRate = u"rate";
+constexpr QStringView kTimebase = u"timebase";
+constexpr QStringView kNtsc = u"ntsc";
+constexpr QStringView kSampleCharacteristics = u"samplecharacteristics";
+constexpr QStringView kWidth = u"width";
+constexpr QStringView kHeight = u"height";
+constexpr QStringView kVideo = u"video";
+constexpr QStringView kAudio = u"audio";
+constexpr QStringView kXmeml = u"xmeml";
+
+// Qt's reader as the scan reads it: each element it gives, those its
+// entities bring among them, is counted against the document's bounds as
+// it comes, and the first bound passed ends the reading with its reason.
+// The text walk of the check has bounded what it can see in the text
+// before; Qt's reader reads the document once.
+class BoundedReader {
+public:
+    explicit BoundedReader(QXmlStreamReader& reader) : m_reader(reader) {}
+
+    QXmlStreamReader& reader() { return m_reader; }
+    bool ended() const { return m_reader.atEnd() || m_reader.hasError(); }
+
+    QXmlStreamReader::TokenType next() {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            count();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (!m_declaredAt.empty()) {
+                m_namespaces -= m_declaredAt.back();
+                m_declaredAt.pop_back();
+            }
+        } else if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::ProcessingInstruction ||
+                   (token == QXmlStreamReader::Characters && m_reader.isCDATA())) {
+            if (++m_otherMarkup > FinalCutPro7Utils::kMaxOtherMarkup)
+                m_reader.raiseError(tooMany(Bound::OtherMarkup));
+        }
+        return token;
+    }
+
+    // From a start element to just past its end, every element inside
+    // counted.
+    void skipElement() {
+        for (int depth = 1; depth > 0 && !ended();) {
+            const QXmlStreamReader::TokenType token = next();
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement)
+                --depth;
+        }
+    }
+
+private:
+    void count() {
+        // Held const: a loop over a list that is not would copy it first.
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        const QXmlStreamNamespaceDeclarations declarations = m_reader.namespaceDeclarations();
+        m_declaredAt.push_back(qint64(declarations.size()));
+        m_namespaces += m_declaredAt.back();
+        // Counted as the text walk counts them: Qt's reader keeps
+        // namespace declarations apart from the attributes.
+        m_attributes += attributes.size() + m_declaredAt.back();
+        m_prefixedNames += !m_reader.prefix().isEmpty();
+        for (const QXmlStreamAttribute& attribute : attributes)
+            m_prefixedNames += !attribute.prefix().isEmpty();
+        for (const QXmlStreamNamespaceDeclaration& declaration : declarations)
+            m_prefixedNames += !declaration.prefix().isEmpty();
+        QString why;
+        if (qint64(m_declaredAt.size()) > FinalCutPro7Utils::kMaxElementDepth)
+            why = QObject::tr("The document's elements nest more than %1 levels deep; the document was not read.")
+                      .arg(FinalCutPro7Utils::kMaxElementDepth);
+        else if (++m_elements > FinalCutPro7Utils::kMaxElements)
+            why = tooMany(Bound::Elements);
+        else if (m_attributes > FinalCutPro7Utils::kMaxDocumentAttributes)
+            why = tooMany(Bound::DocumentAttributes);
+        else if (m_prefixedNames > FinalCutPro7Utils::kMaxPrefixedNames)
+            why = tooMany(Bound::PrefixedNames);
+        else if (m_namespaces > FinalCutPro7Utils::kMaxNamespaceDeclarations)
+            why = QObject::tr("The document has more than %1 namespace declarations in scope at once; the document "
+                              "was not read.")
+                      .arg(FinalCutPro7Utils::kMaxNamespaceDeclarations);
+        else if (m_reader.name() == kTrack && ++m_tracks > FinalCutPro7Utils::kMaxTracks)
+            why = tooMany(Bound::Tracks);
+        else if (m_reader.name() == kUuid && ++m_uuids > FinalCutPro7Utils::kMaxUuids)
+            why = tooMany(Bound::Uuids);
+        if (!why.isEmpty())
+            m_reader.raiseError(why);
+    }
+
+    QXmlStreamReader& m_reader;
+    // The namespace declarations of each open element, innermost last.
+    std::vector<qint64> m_declaredAt;
+    qint64 m_namespaces = 0;
+    qint64 m_elements = 0;
+    qint64 m_attributes = 0;
+    qint64 m_prefixedNames = 0;
+    qint64 m_tracks = 0;
+    qint64 m_uuids = 0;
+    qint64 m_otherMarkup = 0;
+};
+
 // The text of the token after the start element the reader stands on.
-QString nextText(QXmlStreamReader& reader) {
-    if (ended(reader))
+QString nextText(BoundedReader& in) {
+    if (in.ended())
         return QString();
-    reader.readNext();
-    return reader.isCharacters() ? reader.text().toString() : QString();
+    in.next();
+    return in.reader().isCharacters() ? in.reader().text().toString() : QString();
 }
 
 // Reads up to the end element name (or the end of the input), handing each
 // start element inside to onStart.
 template <typename OnStart>
-void readUntilEnd(QXmlStreamReader& reader, QStringView name, OnStart onStart) {
-    while (!ended(reader)) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && reader.name() == name)
+void readUntilEnd(BoundedReader& in, QStringView name, OnStart onStart) {
+    while (!in.ended()) {
+        const QXmlStreamReader::TokenType token = in.next();
+        if (token == QXmlStreamReader::EndElement && in.reader().name() == name)
             return;
         if (token == QXmlStreamReader::StartElement)
             onStart();
@@ -293,22 +472,13 @@ bool isStillExtension(const QString& pathurl) {
 }
 
 struct Scan {
+    BoundedReader& in;
     QXmlStreamReader& reader;
     FinalCut7XML& xml;
     std::map<QString, QString> filePaths;
     std::set<QString> usedUuids;
     int mediaKind = 0;
     qint64 clipCount = 0;
-    bool tooMany = false;
-    // The document check counts these first; an entity can still hold
-    // them, so the scan counts what it keeps.
-    qint64 trackCount = 0;
-    qint64 uuidCount = 0;
-
-    void refuse(const QString& why) {
-        reader.raiseError(why);
-        tooMany = true;
-    }
 
     void readFile(FinalCut7XMLClip& clip) {
         const QString id = reader.attributes().value(QStringLiteral("id")).toString();
@@ -317,24 +487,24 @@ struct Scan {
             if (known != filePaths.end())
                 clip.pathurl = known->second;
         }
-        readUntilEnd(reader, u"file", [&] {
-            if (reader.name() == u"pathurl") {
-                clip.pathurl = decodePathURL(nextText(reader));
+        readUntilEnd(in, kFile, [&] {
+            if (reader.name() == kPathUrl) {
+                clip.pathurl = decodePathURL(nextText(in));
                 if (!id.isEmpty())
                     filePaths[id] = clip.pathurl;
-            } else if (reader.name() == u"stillframe") {
-                clip.stillframe = nextText(reader);
+            } else if (reader.name() == kStillFrame) {
+                clip.stillframe = nextText(in);
             }
         });
     }
 
     void readEffect(FinalCut7XMLClip& clip) {
-        readUntilEnd(reader, u"effect", [&] {
-            if (reader.name() != u"name" || nextText(reader) != QStringLiteral("Scale"))
+        readUntilEnd(in, kEffect, [&] {
+            if (reader.name() != kName || nextText(in) != QStringLiteral("Scale"))
                 return;
-            for (int i = 0; i < 4 && !ended(reader); ++i)
-                reader.readNext();
-            if (!ended(reader) && reader.isCharacters())
+            for (int i = 0; i < 4 && !in.ended(); ++i)
+                in.next();
+            if (!in.ended() && reader.isCharacters())
                 clip.scale = reader.text().toString();
         });
     }
@@ -342,45 +512,41 @@ struct Scan {
     // False when the input ended inside the clip item.
     bool readClip(FinalCut7XMLClip& clip) {
         clip.name = reader.attributes().value(QStringLiteral("id")).toString();
-        while (!ended(reader)) {
-            const QXmlStreamReader::TokenType token = reader.readNext();
-            if (token == QXmlStreamReader::EndElement && reader.name() == u"clipitem")
+        while (!in.ended()) {
+            const QXmlStreamReader::TokenType token = in.next();
+            if (token == QXmlStreamReader::EndElement && reader.name() == kClipItem)
                 return true;
             if (token != QXmlStreamReader::StartElement)
                 continue;
             const QStringView name = reader.name();
-            if (name == u"sequence") {
+            if (name == kSequence) {
                 // A nested sequence is one clip of the nest's own length:
                 // its inner clips' times and names are not this clip's.
-                reader.skipCurrentElement();
-            } else if (name == u"name") {
-                const QString text = nextText(reader);
+                in.skipElement();
+            } else if (name == kName) {
+                const QString text = nextText(in);
                 if (!text.isEmpty())
                     clip.name = text;
-            } else if (name == u"start") {
-                clip.timeStart = nextText(reader);
-            } else if (name == u"end") {
-                clip.timeEnd = nextText(reader);
-            } else if (name == u"in") {
-                clip.clipIn = nextText(reader);
-            } else if (name == u"out") {
-                clip.clipOut = nextText(reader);
-            } else if (name == u"duration") {
-                clip.duration = nextText(reader);
-            } else if (name == u"uuid") {
-                const QString text = nextText(reader);
+            } else if (name == kStart) {
+                clip.timeStart = nextText(in);
+            } else if (name == kEnd) {
+                clip.timeEnd = nextText(in);
+            } else if (name == kIn) {
+                clip.clipIn = nextText(in);
+            } else if (name == kOut) {
+                clip.clipOut = nextText(in);
+            } else if (name == kDuration) {
+                clip.duration = nextText(in);
+            } else if (name == kUuid) {
+                const QString text = nextText(in);
                 if (!text.isEmpty()) {
-                    if (++uuidCount > FinalCutPro7Utils::kMaxUuids) {
-                        refuse(tooManyUuids());
-                        return false;
-                    }
                     clip.uuids.push_back(text);
                     if (!usedUuids.count(text))
                         clip.uuid = text;
                 }
-            } else if (name == u"file") {
+            } else if (name == kFile) {
                 readFile(clip);
-            } else if (name == u"effect") {
+            } else if (name == kEffect) {
                 readEffect(clip);
             }
         }
@@ -403,15 +569,15 @@ struct Scan {
         QString start;
         QString end;
         QString alignment;
-        readUntilEnd(reader, u"transitionitem", [&] {
-            if (reader.name() == u"start")
-                start = nextText(reader);
-            else if (reader.name() == u"end")
-                end = nextText(reader);
-            else if (reader.name() == u"alignment")
-                alignment = nextText(reader);
+        readUntilEnd(in, kTransitionItem, [&] {
+            if (reader.name() == kStart)
+                start = nextText(in);
+            else if (reader.name() == kEnd)
+                end = nextText(in);
+            else if (reader.name() == kAlignment)
+                alignment = nextText(in);
             else
-                reader.skipCurrentElement();
+                in.skipElement();
         });
         const QString cut = transitionCut(start, end, alignment);
         // The clips on either side of a transition give -1 for the time
@@ -422,21 +588,17 @@ struct Scan {
     }
 
     void readTrack() {
-        if (++trackCount > FinalCutPro7Utils::kMaxTracks) {
-            refuse(tooManyTracks());
-            return;
-        }
         auto track = std::make_shared<FinalCut7XMLTrack>();
         track->type = mediaKind;
         xml.tracks.push_back(track);
         std::shared_ptr<FinalCut7XMLClip> previous;
         QString pendingStart;
-        readUntilEnd(reader, u"track", [&] {
-            if (reader.name() == u"transitionitem") {
+        readUntilEnd(in, kTrack, [&] {
+            if (reader.name() == kTransitionItem) {
                 readTransition(previous, pendingStart);
                 return;
             }
-            if (reader.name() != u"clipitem")
+            if (reader.name() != kClipItem)
                 return;
             auto clip = std::make_shared<FinalCut7XMLClip>();
             if (!readClip(*clip))
@@ -454,7 +616,7 @@ struct Scan {
             // The document check counts clip items first; an entity can
             // still hold them, so the scan counts what it keeps.
             if (++clipCount > FinalCutPro7Utils::kMaxClips) {
-                refuse(tooManyClips());
+                reader.raiseError(tooMany(Bound::Clips));
                 return;
             }
             xml.clips[clip->uuid] = clip;
@@ -472,7 +634,13 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
     if (!xml.project)
         xml.project = std::make_shared<FinalCut7XMLProject>();
     FinalCut7XMLProject& project = *xml.project;
-    Scan scan{reader, xml, {}, {}, 0, 0, false};
+    BoundedReader in(reader);
+    Scan scan{in, reader, xml, {}, {}, 0, 0};
+    // A root of another version is read as one of this version, and the
+    // question asked once the whole document has read: none is asked of a
+    // document that is then refused.
+    bool otherVersion = false;
+    int documentTypes = 0;
     // Depth of the element the reader is in, and of the sequence being read
     // (0 outside one): a sequence's name and rate are its own children, not
     // the names of its effects or parameters.
@@ -484,9 +652,9 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
     // The text of the element just started, keeping depth right when the
     // element is empty.
     auto elementText = [&]() {
-        if (ended(reader))
+        if (in.ended())
             return QString();
-        reader.readNext();
+        in.next();
         if (reader.isEndElement())
             --depth;
         else if (reader.isStartElement())
@@ -494,23 +662,21 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         return reader.isCharacters() ? reader.text().toString() : QString();
     };
     auto readRate = [&](QString& timebase, QString& ntsc) {
-        readUntilEnd(reader, u"rate", [&] {
-            if (reader.name() == u"timebase")
-                timebase = nextText(reader);
-            else if (reader.name() == u"ntsc")
-                ntsc = nextText(reader);
+        readUntilEnd(in, kRate, [&] {
+            if (reader.name() == kTimebase)
+                timebase = nextText(in);
+            else if (reader.name() == kNtsc)
+                ntsc = nextText(in);
         });
         --depth;
     };
-    while (!ended(reader)) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    while (!in.ended()) {
+        const QXmlStreamReader::TokenType token = in.next();
         if (token == QXmlStreamReader::DTD) {
             // Checked before the body is parsed, whoever calls the scan.
-            const QString refusal = entitiesRefusal(reader);
-            if (!refusal.isEmpty()) {
+            const QString refusal = ++documentTypes > 1 ? secondDocumentType() : entitiesRefusal(reader);
+            if (!refusal.isEmpty())
                 reader.raiseError(refusal);
-                return;
-            }
             continue;
         }
         if (token == QXmlStreamReader::EndElement) {
@@ -524,60 +690,66 @@ void FinalCutPro7Utils::readFinalCut7XMLData(QXmlStreamReaderPlus& reader, Final
         ++depth;
         const QStringView name = reader.name();
         if (!project.accepted) {
-            if (name != u"xmeml")
+            if (name != kXmeml)
                 continue;
             const QStringView version = reader.attributes().value(QStringLiteral("version"));
-            if (version == u"5" || version == u"4" || (acceptOtherVersion && acceptOtherVersion()))
-                project.accepted = true;
-            else
-                return;
+            otherVersion = version != u"5" && version != u"4";
+            project.accepted = true;
             continue;
         }
         const bool inSequence = sequenceDepth > 0 && depth == sequenceDepth + 1;
-        if (name == u"sequence") {
+        if (name == kSequence) {
             project.id = reader.attributes().value(QStringLiteral("id")).toString();
             sequenceDepth = depth;
-        } else if (name == u"uuid") {
+        } else if (name == kUuid) {
             project.uuid = elementText();
-        } else if (name == u"name") {
+        } else if (name == kName) {
             const QString text = elementText();
             if (inSequence)
                 project.name = text;
-        } else if (name == u"rate" && inSequence) {
+        } else if (name == kRate && inSequence) {
             readRate(sequenceTimebase, sequenceNtsc);
-        } else if (name == u"samplecharacteristics") {
-            readUntilEnd(reader, u"samplecharacteristics", [&] {
-                if (reader.name() == u"width")
-                    project.width = nextText(reader);
-                else if (reader.name() == u"height")
-                    project.height = nextText(reader);
-                else if (reader.name() == u"timebase")
-                    project.timebase = nextText(reader);
-                else if (reader.name() == u"ntsc")
-                    formatNtsc = nextText(reader);
+        } else if (name == kSampleCharacteristics) {
+            readUntilEnd(in, kSampleCharacteristics, [&] {
+                if (reader.name() == kWidth)
+                    project.width = nextText(in);
+                else if (reader.name() == kHeight)
+                    project.height = nextText(in);
+                else if (reader.name() == kTimebase)
+                    project.timebase = nextText(in);
+                else if (reader.name() == kNtsc)
+                    formatNtsc = nextText(in);
             });
             --depth;
-        } else if (name == u"video") {
+        } else if (name == kVideo) {
             scan.mediaKind = 1;
             logStream() << "isVideoTrack\n";
-        } else if (name == u"audio") {
+        } else if (name == kAudio) {
             scan.mediaKind = 2;
             logStream() << "isAudioTrack\n";
-        } else if (name == u"track") {
+        } else if (name == kTrack) {
             scan.readTrack();
             --depth;
         }
-    }
-    // Nothing of an edit refused for its size is kept.
-    if (scan.tooMany) {
-        xml.tracks.clear();
-        xml.clips.clear();
     }
     if (project.timebase.isEmpty()) {
         project.timebase = sequenceTimebase;
         project.ntsc = sequenceNtsc;
     } else {
         project.ntsc = formatNtsc.isEmpty() ? sequenceNtsc : formatNtsc;
+    }
+    // A document Qt's reader cannot read keeps what was read before its
+    // fault; Qt's reader has limits of its own (one entity's expansion
+    // among them), and its refusal is said to be its own. Nothing of a
+    // document refused by a bound, or declined, is kept.
+    const bool damaged = reader.hasError() && reader.error() != QXmlStreamReader::CustomError;
+    if (damaged)
+        reader.raiseError(QObject::tr("Qt's XML reader refused the file: %1").arg(reader.errorString()));
+    if ((reader.hasError() && !damaged) ||
+        (otherVersion && (damaged || !(acceptOtherVersion && acceptOtherVersion())))) {
+        xml.project = std::make_shared<FinalCut7XMLProject>();
+        xml.tracks.clear();
+        xml.clips.clear();
     }
 }
 
@@ -663,10 +835,10 @@ private:
             return QString(reinterpret_cast<const QChar*>(name.data()), qsizetype(name.size()));
     }
 
-    // The measured length of the entity named text, or -1.
-    qint64 lengthOf(Text name) const {
+    // The position of the entity named name among those measured, or -1.
+    qsizetype entityOf(Text name) const {
         const auto found = std::lower_bound(m_names.begin(), m_names.end(), name);
-        return found != m_names.end() && *found == name ? m_lengths[size_t(found - m_names.begin())] : -1;
+        return found != m_names.end() && *found == name ? qsizetype(found - m_names.begin()) : -1;
     }
 
     static Key ascii(const char* text) {
@@ -739,14 +911,27 @@ private:
     // A comment, CDATA section, processing instruction, document type or
     // tag, from its "<"; attribute values are measured on the way.
     qsizetype markup(qsizetype at) {
-        if (startsWith(at, "<!--"))
+        // Each of these is a token of Qt's reader's, counted so that a file
+        // of a great many is refused before it reads any.
+        const bool comment = startsWith(at, "<!--");
+        const bool section = !comment && startsWith(at, "<![CDATA[");
+        const bool instruction = !comment && !section && startsWith(at, "<?");
+        if ((comment || section || instruction) && ++m_otherMarkup > FinalCutPro7Utils::kMaxOtherMarkup &&
+            m_refusal.isEmpty())
+            refuse(at, tooMany(Bound::OtherMarkup));
+        if (comment)
             return past(at + 4, "-->");
-        if (startsWith(at, "<![CDATA["))
+        if (section)
             return past(at + 9, "]]>");
-        if (startsWith(at, "<?"))
+        if (instruction)
             return past(at + 2, "?>");
-        if (startsWith(at, "<!DOCTYPE"))
+        if (startsWith(at, "<!DOCTYPE")) {
+            if (++m_documentTypes > 1) {
+                refuse(at, secondDocumentType());
+                return qsizetype(m_text.size());
+            }
             return documentType(at + 9);
+        }
         const qsizetype size = qsizetype(m_text.size());
         const qsizetype start = at;
         const bool startTag =
@@ -757,7 +942,7 @@ private:
             // refused before Qt's reader reads any; those entities bring
             // are counted as the reader gives them.
             if (++m_elements > FinalCutPro7Utils::kMaxElements && m_refusal.isEmpty())
-                refuse(start, tooManyElements());
+                refuse(start, tooMany(Bound::Elements));
         }
         // Attributes are counted before Qt's reader compares each name
         // with those before it: one "=" each outside the values. A name
@@ -775,12 +960,12 @@ private:
                 if (++attributes > FinalCutPro7Utils::kMaxAttributes)
                     refuse(start, tooManyAttributes());
                 else if (++m_attributes > FinalCutPro7Utils::kMaxDocumentAttributes)
-                    refuse(start, tooManyDocumentAttributes());
+                    refuse(start, tooMany(Bound::DocumentAttributes));
             }
             if (c == Char(':') && startTag && !inPrefixedName) {
                 inPrefixedName = true;
                 if (++m_prefixedNames > FinalCutPro7Utils::kMaxPrefixedNames && m_refusal.isEmpty())
-                    refuse(start, tooManyPrefixedNames());
+                    refuse(start, tooMany(Bound::PrefixedNames));
             } else if (c == Char('=') || c == Char('/') || isSpace(c)) {
                 inPrefixedName = false;
             }
@@ -880,7 +1065,7 @@ private:
         // Counted from the text, so that a file of a great many is refused
         // before any is kept.
         if (++m_declarationCount > FinalCutPro7Utils::kMaxEntityDeclarations) {
-            refuse(at, tooManyDeclarations());
+            refuse(at, tooMany(Bound::Declarations));
             return size;
         }
         at = skipSpace(at + 8);
@@ -968,6 +1153,8 @@ private:
         }
         m_names = std::move(measured.names);
         m_lengths = std::move(measured.lengths);
+        m_opens = std::move(measured.opens);
+        m_references = std::move(measured.references);
     }
 
     // A clip item, with or without a prefix, is a clip of the edit (or of
@@ -977,7 +1164,7 @@ private:
         const size_t colon = element.rfind(Char(':'));
         const Text local = colon == Text::npos ? element : element.substr(colon + 1);
         if (local == Text(clipitem) && ++m_clips > FinalCutPro7Utils::kMaxClips && m_refusal.isEmpty())
-            refuse(at, tooManyClips());
+            refuse(at, tooMany(Bound::Clips));
     }
 
     static bool endsName(Char c) {
@@ -997,12 +1184,28 @@ private:
             return at + 1;
         }
         const qsizetype written = end + 1 - at;
-        const qint64 length = lengthOf(m_text.substr(size_t(at + 1), size_t(written - 2)));
-        if (length < 0) {
+        const qsizetype entity = entityOf(m_text.substr(size_t(at + 1), size_t(written - 2)));
+        if (entity < 0) {
             value += written;
+            // Qt's reader replaces it itself, at a cost of its own.
+            if (++m_characterReferences > FinalCutPro7Utils::kMaxCharacterReferences)
+                refuse(at, tooMany(Bound::CharacterReferences));
             return end + 1;
         }
+        const qint64 length = m_lengths[size_t(entity)];
         value += length;
+        // Qt's reader opens every entity inside again at each reference:
+        // its work is the levels opened, summed over the document.
+        m_expansions += m_opens[size_t(entity)];
+        m_characterReferences += m_references[size_t(entity)];
+        if (m_expansions > FinalCutPro7Utils::kMaxEntityExpansions) {
+            refuse(at, tooMany(Bound::Expansions));
+            return end + 1;
+        }
+        if (m_characterReferences > FinalCutPro7Utils::kMaxCharacterReferences) {
+            refuse(at, tooMany(Bound::CharacterReferences));
+            return end + 1;
+        }
         grown = true;
         m_expanded += std::max<qint64>(length - written, 0);
         if (m_expanded > FinalCutPro7Utils::kMaxDocumentBytes)
@@ -1041,11 +1244,21 @@ private:
     // Each entity's name and its length, by name.
     std::vector<Text> m_names;
     std::vector<qint64> m_lengths;
+    std::vector<qint64> m_opens;
+    std::vector<qint64> m_references;
     qint64 m_expanded;
+    // Entities opened by the references met so far, and the references
+    // Qt's reader replaces itself, theirs among them.
+    qint64 m_expansions = 0;
+    qint64 m_characterReferences = 0;
+    qint64 m_documentTypes = 0;
     qint64 m_clips = 0;
     qint64 m_elements = 0;
     qint64 m_attributes = 0;
     qint64 m_prefixedNames = 0;
+    // Comments, CDATA sections and processing instructions, the
+    // declaration among them.
+    qint64 m_otherMarkup = 0;
     // Characters of the text value being walked, and whether a declared
     // entity grew it: only growth is bounded, a long text as written costs
     // no more than the file.
@@ -1154,82 +1367,19 @@ bool FinalCutPro7Utils::checkDocument(const QByteArray& data, QString& error) {
     // The first token is the document's start, with its declared encoding:
     // nothing past the declaration has been read yet.
     reader.readNext();
-    {
-        Characters characters;
-        QString declared = reader.documentEncoding().toString();
-        if (reader.hasError() && declared.isEmpty())
-            declared = declaredEncoding(data);
-        error = readCharacters(data, declared, reader.characterOffset(), characters);
-        if (!error.isEmpty()) {
-            error = located(reader, error);
-            return false;
-        }
-        // The whole text once, before Qt's reader parses the document type
-        // or keeps anything of the body.
-        error = walkCharacters(data, characters);
-        if (!error.isEmpty())
-            return false;
-    }
-    // The shape of the body as Qt's reader gives it, entities expanded:
-    // each bound is passed before the reader has kept more than it.
-    qint64 depth = 0;
-    qint64 elements = 0;
-    qint64 attributes = 0;
-    qint64 prefixedNames = 0;
-    qint64 tracks = 0;
-    qint64 uuids = 0;
-    qint64 namespaces = 0;
-    std::vector<int> declaredAt;
-    while (!reader.atEnd() && !reader.hasError()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            if (!declaredAt.empty()) {
-                namespaces -= declaredAt.back();
-                declaredAt.pop_back();
-            }
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        QString why;
-        declaredAt.push_back(int(reader.namespaceDeclarations().size()));
-        namespaces += declaredAt.back();
-        // Counted as the text walk counts them: Qt's reader keeps
-        // namespace declarations apart from the attributes.
-        attributes += reader.attributes().size() + declaredAt.back();
-        prefixedNames += !reader.prefix().isEmpty();
-        for (const QXmlStreamAttribute& attribute : reader.attributes())
-            prefixedNames += !attribute.prefix().isEmpty();
-        for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
-            prefixedNames += !declaration.prefix().isEmpty();
-        if (++depth > kMaxElementDepth)
-            why = QObject::tr("The document's elements nest more than %1 levels deep; the document was not read.")
-                      .arg(kMaxElementDepth);
-        else if (++elements > kMaxElements)
-            why = tooManyElements();
-        else if (attributes > kMaxDocumentAttributes)
-            why = tooManyDocumentAttributes();
-        else if (prefixedNames > kMaxPrefixedNames)
-            why = tooManyPrefixedNames();
-        else if (namespaces > kMaxNamespaceDeclarations)
-            why = QObject::tr("The document has more than %1 namespace declarations in scope at once; the document "
-                              "was not read.")
-                      .arg(kMaxNamespaceDeclarations);
-        else if (reader.name() == u"track" && ++tracks > kMaxTracks)
-            why = tooManyTracks();
-        else if (reader.name() == u"uuid" && ++uuids > kMaxUuids)
-            why = tooManyUuids();
-        if (!why.isEmpty()) {
-            error = located(reader, why);
-            return false;
-        }
-    }
-    // Qt's reader has limits of its own (one entity's expansion among them):
-    // its refusal is said to be its own.
-    if (reader.hasError()) {
-        error = located(reader, QObject::tr("Qt's XML reader refused the file: %1").arg(reader.errorString()));
+    Characters characters;
+    QString declared = reader.documentEncoding().toString();
+    if (reader.hasError() && declared.isEmpty())
+        declared = declaredEncoding(data);
+    error = readCharacters(data, declared, reader.characterOffset(), characters);
+    if (!error.isEmpty()) {
+        error = located(reader, error);
         return false;
     }
-    return true;
+    // The whole text once, before Qt's reader parses the document type or
+    // keeps anything of the body. What Qt's reader makes of the body, its
+    // entities expanded, the scan bounds as it reads it: Qt's reader reads
+    // the document once.
+    error = walkCharacters(data, characters);
+    return error.isEmpty();
 }

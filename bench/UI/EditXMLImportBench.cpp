@@ -229,14 +229,106 @@ BENCHMARK(BM_EditXMLParse)->Arg(20000)->Unit(benchmark::kMillisecond);
 // 4,400,000 uuids (62 MB), 15: 16,000,000 empty elements (64 MB), 16:
 // 9,000,000 elements prefixed through 64 namespace declarations (64 MB),
 // 17: 64 MB of elements of 128 attributes (8,000,000 attributes); read: 18:
-// as many empty elements as the bound (16 MB); refused: 19: as many
-// elements prefixed through 64 namespace declarations (28 MB), 20: as many
-// elements of two attributes (56 MB); read, the slowest shapes within the
+// as many empty elements as the bound (10 MB); refused: 19: as many
+// elements prefixed through 64 namespace declarations (18 MB), 20: as many
+// elements of two attributes (35 MB); read, the slowest shapes within the
 // bounds: 21: as many attributes as their bound on elements of 128, then
 // empty elements up to theirs, 22: as many prefixed names as their bound,
 // elements prefixed through 64 namespace declarations, then unprefixed
-// elements in their scope up to the element bound.
+// elements in their scope up to the element bound; refused: 23: 10,000
+// entities and 10,000 more document types (358 KB), 24: a chain of 999
+// entities referenced 100,000 times (424 KB), 25: 64 MB of processing
+// instructions; read: 26: the chain referenced as often as the bound on
+// entity openings lets, 27: as many character references as their bound,
+// 28: every bound that costs Qt's reader time at once, in 64 MB (the chain
+// opened to the bound, the largest edit's clips of four uuids and its
+// tracks, 64 namespace declarations over elements of 128 prefixed
+// attributes to the prefixed names' bound, elements of 128 attributes to
+// the attributes', empty elements to the elements', the rest one sequence
+// name): the slowest document within the bounds.
+std::string hostileEdit(int kind) {
+    using U = FinalCutPro7Utils;
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
+    const std::string close = "</track></video></media></sequence></xmeml>\n";
+    const std::string clip = "<clipitem id=\"c\"><name>c</name>";
+    const auto chain = [](int depth) {
+        std::string declarations;
+        for (int i = 0; i + 1 < depth; ++i)
+            declarations += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i + 1) + ";\">\n";
+        return declarations + "<!ENTITY e" + std::to_string(depth - 1) + " \"x\">\n";
+    };
+    const auto repeated = [](const std::string& unit, qint64 count) {
+        std::string text;
+        text.reserve(size_t(count) * unit.size());
+        for (qint64 i = 0; i < count; ++i)
+            text += unit;
+        return text;
+    };
+    const int depth = U::kMaxEntityDepth - 1;
+    if (kind == 23) {
+        std::string text = head + "<!DOCTYPE xmeml [\n";
+        for (int i = 0; i < 10000; ++i)
+            text += "<!ENTITY e" + std::to_string(i) + " \"v" + std::to_string(i) + "\">\n";
+        return text + "]>\n" + repeated("<!DOCTYPE x>", 10000) + "\n" + open + clip + "</clipitem>" + close;
+    }
+    if (kind == 24 || kind == 26) {
+        const qint64 references = kind == 24 ? 100000 : U::kMaxEntityExpansions / depth;
+        return head + "<!DOCTYPE xmeml [\n" + chain(depth) + "]>\n" + open + "<clipitem id=\"c\"><name>" +
+               repeated("&e0;", references) + "</name></clipitem>" + close;
+    }
+    if (kind == 25)
+        return head + open + clip + repeated("<?a?>", ((qint64(64) << 20) - 300) / 5) + "</clipitem>" + close;
+    if (kind == 27)
+        return head + open + clip + repeated("&amp;", U::kMaxCharacterReferences) + "</clipitem>" + close;
+    std::string text = head + "<!DOCTYPE xmeml [\n" + chain(depth) + "]>\n" +
+                       "<xmeml version=\"5\"><sequence><name>@</name><media><video><track>";
+    qint64 elements = 6;
+    qint64 attributes = 1;
+    for (int i = 0; i + 1 < U::kMaxClips; ++i) {
+        const std::string n = std::to_string(i);
+        text += "<clipitem id=\"c" + n + "\"><name>c</name><uuid>u" + n + "</uuid><uuid>v" + n + "</uuid><uuid>w" + n +
+                "</uuid><uuid>z" + n + "</uuid></clipitem>";
+        elements += 6;
+        attributes += 1;
+    }
+    text += "<clipitem id=\"x\"><name>" + repeated("&e0;", U::kMaxEntityExpansions / depth) + "</name><n";
+    for (int i = 0; i < U::kMaxNamespaceDeclarations; ++i)
+        text += " xmlns:p" + std::to_string(i) + "=\"u\"";
+    text += ">";
+    elements += 3;
+    attributes += 1 + U::kMaxNamespaceDeclarations;
+    const qint64 prefixed = U::kMaxNamespaceDeclarations;
+    std::string prefixedElement = "<p0:b";
+    std::string element = "<b";
+    for (int i = 0; i < U::kMaxAttributes; ++i) {
+        char attribute[16];
+        std::snprintf(attribute, sizeof(attribute), "a%03d=\"\"", i);
+        prefixedElement += std::string(" p0:") + attribute;
+        element += std::string(" ") + attribute;
+    }
+    prefixedElement += "/>";
+    element += "/>";
+    const qint64 margin = 100;
+    const qint64 prefixedElements = std::min((U::kMaxPrefixedNames - prefixed) / (U::kMaxAttributes + 1),
+                                             (U::kMaxDocumentAttributes - attributes - margin) / U::kMaxAttributes);
+    text += repeated(prefixedElement, prefixedElements);
+    elements += prefixedElements;
+    attributes += prefixedElements * U::kMaxAttributes;
+    const qint64 plainElements = (U::kMaxDocumentAttributes - attributes - margin) / U::kMaxAttributes;
+    text += repeated(element, plainElements);
+    elements += plainElements;
+    const int tracks = U::kMaxTracks - 1;
+    text += repeated("<a/>", U::kMaxElements - elements - tracks - margin) + "</n></clipitem></track>" +
+            repeated("<track/>", tracks) + "</video></media></sequence></xmeml>\n";
+    const size_t name = text.find("<name>@</name>") + 6;
+    text.replace(name, 1, std::string(size_t(U::kMaxDocumentBytes) - text.size() - 100, 's'));
+    return text;
+}
+
 std::string largeEdit(int kind) {
+    if (kind >= 23)
+        return hostileEdit(kind);
     const std::string head = "<?xml version=\"1.0\"?>\n";
     const std::string open = "<xmeml version=\"5\"><sequence><media><video><track>";
     const std::string close = "</track></video></media></sequence></xmeml>\n";
@@ -429,7 +521,7 @@ void BM_EditXMLLargestRead(benchmark::State& state) {
     // -1 when refused.
     state.counters["clips"] = clips;
 }
-BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 22)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EditXMLLargestRead)->DenseRange(0, 28)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_SafeWrites(benchmark::State& state) {
     const int files = int(state.range(0));

@@ -43,6 +43,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -1147,6 +1148,109 @@ QByteArray manyClips(int clips, const QByteArray& item = "<clipitem/>") {
            "</track></video></media></sequence></xmeml>\n";
 }
 
+// The hostile files' generators' forms, written as they write them. A
+// document type of declarations entities, then repeats more document
+// types, then a one-clip edit; long: the first entity's value instead
+// holds 1,000,000 references to a one-character entity.
+QByteArray documentTypeRepeats(int declarations, int repeats, bool longForm = false) {
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml [\n";
+    if (longForm) {
+        const int references = 1000000;
+        text += "<!ENTITY b \"x\">\n<!ENTITY e" + QByteArray(references * 3 / 16 + 16, 'n') + " \"" +
+                QByteArray("&b;").repeated(references) + "\">\n";
+    } else {
+        for (int i = 0; i < declarations; ++i)
+            text += "<!ENTITY e" + QByteArray::number(i) + " \"v" + QByteArray::number(i) + "\">\n";
+    }
+    return text + "]>\n" + QByteArray("<!DOCTYPE x>").repeated(repeats) +
+           "\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut</name><media><video><track><clipitem id=\"c0\">"
+           "<name>A</name><start>0</start><end>25</end></clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// A chain of depth entities (e0 names e1, ..., the last is "x"), then
+// references to e0 in clip names, at most 500,000 a name.
+QByteArray chainReferences(int depth, int references) {
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml [\n";
+    for (int i = 0; i + 1 < depth; ++i)
+        text += "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i + 1) + ";\">\n";
+    text += "<!ENTITY e" + QByteArray::number(depth - 1) + " \"x\">\n]>\n<xmeml version=\"5\"><sequence id=\"s\">"
+            "<name>Cut</name><media><video><track>";
+    for (int k = 0, left = references; left > 0 || k == 0; ++k) {
+        const int here = std::min(500000, left);
+        text += "<clipitem id=\"c" + QByteArray::number(k) + "\"><name>" + QByteArray("&e0;").repeated(here) +
+                "</name><start>" + QByteArray::number(25 * k) + "</start><end>" + QByteArray::number(25 * k + 25) +
+                "</end></clipitem>";
+        left -= here;
+    }
+    return text + "</track></video></media></sequence></xmeml>\n";
+}
+
+// One clip holding count copies of markup.
+QByteArray manyOf(const QByteArray& markup, int count) {
+    return "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
+           "<name>c</name>" +
+           markup.repeated(count) + "</clipitem></track></video></media></sequence></xmeml>\n";
+}
+
+// The slowest document within the bounds, 64 MB at all that cost Qt's
+// reader time at once: a chain of entities as deep as their bound, opened
+// as often as the bound on openings lets, in the name of one clip; the
+// largest edit's clips, four uuids each, and tracks; 64 namespace
+// declarations in scope over elements of 128 prefixed attributes up to the
+// prefixed names' bound, elements of 128 attributes up to the attributes'
+// bound, empty elements up to the elements' bound; the rest of the file
+// one sequence name. Its clip named by the references has the first uuid.
+QByteArray everyBoundAtOnce() {
+    using U = FinalCutPro7Utils;
+    const int depth = U::kMaxEntityDepth - 1;
+    QByteArray text = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n";
+    for (int i = 0; i + 1 < depth; ++i)
+        text += "<!ENTITY e" + QByteArray::number(i) + " \"&e" + QByteArray::number(i + 1) + ";\">\n";
+    text += "<!ENTITY e" + QByteArray::number(depth - 1) + " \"x\">\n]>\n";
+    text += "<xmeml version=\"5\"><sequence><name>@</name><media><video><track>";
+    qint64 elements = 6;
+    qint64 attributes = 1;
+    for (int i = 0; i + 1 < U::kMaxClips; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "<clipitem id=\"c" + n + "\"><name>c</name><uuid>u" + n + "</uuid><uuid>v" + n + "</uuid><uuid>w" + n +
+                "</uuid><uuid>z" + n + "</uuid></clipitem>";
+        elements += 6;
+        attributes += 1;
+    }
+    text += "<clipitem id=\"x\"><name>" + QByteArray("&e0;").repeated(int(U::kMaxEntityExpansions / depth)) +
+            "</name><n";
+    for (int i = 0; i < U::kMaxNamespaceDeclarations; ++i)
+        text += " xmlns:p" + QByteArray::number(i) + "=\"u\"";
+    text += ">";
+    elements += 3;
+    attributes += 1 + U::kMaxNamespaceDeclarations;
+    qint64 prefixed = U::kMaxNamespaceDeclarations;
+    QByteArray prefixedElement = "<p0:b";
+    QByteArray element = "<b";
+    for (int i = 0; i < U::kMaxAttributes; ++i) {
+        char attribute[16];
+        std::snprintf(attribute, sizeof(attribute), "a%03d=\"\"", i);
+        prefixedElement += QByteArray(" p0:") + attribute;
+        element += QByteArray(" ") + attribute;
+    }
+    prefixedElement += "/>";
+    element += "/>";
+    const qint64 margin = 100;
+    const qint64 prefixedElements = std::min((U::kMaxPrefixedNames - prefixed) / (U::kMaxAttributes + 1),
+                                             (U::kMaxDocumentAttributes - attributes - margin) / U::kMaxAttributes);
+    text += prefixedElement.repeated(prefixedElements);
+    elements += prefixedElements;
+    attributes += prefixedElements * U::kMaxAttributes;
+    const qint64 plainElements = (U::kMaxDocumentAttributes - attributes - margin) / U::kMaxAttributes;
+    text += element.repeated(plainElements);
+    elements += plainElements;
+    const int tracks = U::kMaxTracks - 1;
+    text += QByteArray("<a/>").repeated(U::kMaxElements - elements - tracks - margin) + "</n></clipitem></track>" +
+            QByteArray("<track/>").repeated(tracks) + "</video></media></sequence></xmeml>\n";
+    return text.replace("<name>@</name>", "<name>" + QByteArray(U::kMaxDocumentBytes - text.size() - 100, 's') +
+                                              "</name>");
+}
+
 } // namespace
 
 // A damaged file says what is wrong and where, and imports nothing.
@@ -1160,12 +1264,14 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
                   QByteArray(10, '&').replace("&", QByteArray("&") + char(level - 1) + ";") + "\">\n";
     laughs += "]>\n<xmeml version=\"5\"><sequence><name>&j;</name></sequence></xmeml>\n";
     // Each reference within the growth, each name short, the whole past
-    // the document's bound.
-    QByteArray spread = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY w \"" + QByteArray(47, 'w') +
-                        "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track>";
-    const QByteArray thousand = "<clipitem><name>" + QByteArray("&w;").repeated(1000) + "</name></clipitem>";
-    for (qint64 i = 0; i * 1000 * 47 <= FinalCutPro7Utils::kMaxDocumentBytes; ++i)
-        spread += thousand;
+    // the document's bound (in fewer references than Qt's reader may open
+    // entities).
+    const QByteArray wide(30, 'w');
+    QByteArray spread = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY " + wide + " \"" +
+                        QByteArray(470, 'w') + "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track>";
+    const QByteArray hundred = "<clipitem><name>" + ("&" + wide + ";").repeated(100) + "</name></clipitem>";
+    for (qint64 i = 0; i * 100 * 470 <= FinalCutPro7Utils::kMaxDocumentBytes; ++i)
+        spread += hundred;
     spread += "</track></video></media></sequence></xmeml>\n";
     // Within our bounds (its long name makes a long reference), past Qt's
     // own for one entity.
@@ -1277,7 +1383,7 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"attributes in an entity",
          oneClipEdit("<!ENTITY a \"<b" + attributes(FinalCutPro7Utils::kMaxAttributes + 1, '\'') + "/>\">\n", "&a;"),
          "carries more than 128 attributes"},
-        {"namespace declarations", namespaces(10000, 400000),
+        {"namespace declarations", namespaces(10000, 100000),
          "The document has more than 64 namespace declarations in scope at once; the document was not read."},
         // All on one element: too many attributes first.
         {"namespace declarations on one element", namespaces(10000, 400000, 10000),
@@ -1293,31 +1399,60 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
         {"uuids by the million", manyUuids(1000000),
          "The edit holds more than 200000 uuids; the document was not read."},
         {"one uuid too many", manyUuids(FinalCutPro7Utils::kMaxUuids + 1), "holds more than 200000 uuids"},
-        // Qt's reader reads every element twice, in the check and the scan:
-        // those written are counted before it reads any, those an entity
-        // brings as it reads them (4,000,000 of them take it about a second).
+        // Qt's reader reads every element once, in the scan: those written
+        // are counted before it reads any, those an entity brings as it
+        // reads them.
         {"one element too many", manyElements(FinalCutPro7Utils::kMaxElements + 1),
-         "The document holds more than 4000000 elements; the document was not read."},
+         "The document holds more than 2500000 elements; the document was not read."},
         {"elements from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY e \"" + QByteArray("<a/>").repeated(12) +
              "\">\n]>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
              QByteArray("<x>&e;</x>").repeated(FinalCutPro7Utils::kMaxElements / 13 + 1) +
              "</clipitem></track></video></media></sequence></xmeml>\n",
-         // Qt's reader expands the references before they are counted:
-         // about 1 s of processor time alone, and more where the cores are
-         // shared by other work.
-         "holds more than 4000000 elements", 4},
-        // Qt's reader's cost is per attribute and per prefixed name, twice.
+         "holds more than 2500000 elements", 3},
+        // Qt's reader's cost is per attribute and per prefixed name.
         {"one attribute too many in the document",
          // Two on the edit and the clip, then 100 each and 99: one over.
          "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">"
          "<name>c</name>" +
              ("<a" + attributes(100) + "/>").repeated(FinalCutPro7Utils::kMaxDocumentAttributes / 100 - 1) + "<a" +
              attributes(99) + "/></clipitem></track></video></media></sequence></xmeml>\n",
-         "The document holds more than 1000000 attributes; the document was not read."},
+         "The document holds more than 500000 attributes; the document was not read."},
         // The declaration's name, then the elements: one over.
         {"one prefixed name too many", namespaces(1, FinalCutPro7Utils::kMaxPrefixedNames),
-         "The document holds more than 1000000 prefixed names; the document was not read."},
+         "The document holds more than 250000 prefixed names; the document was not read."},
+        // One document type, measured once: the generators' forms, and a
+        // second that would bind nothing new.
+        {"document types by the ten thousand", documentTypeRepeats(10000, 10000),
+         "The document has more than one document type; the document was not read."},
+        {"document types after a long entity", documentTypeRepeats(0, 10000, true), "more than one document type"},
+        {"a second document type", documentTypeRepeats(1, 1), "more than one document type"},
+        // Qt's reader opens every level of a chain at each reference: the
+        // openings are counted over the whole document, within the depth.
+        {"a deep chain referenced often", chainReferences(999, 100000),
+         "The document's references expand more than 250000 entities in all; the document was not read."},
+        {"a deep chain in 64 KB", hostile("edit-entity-chain-999-64kb.xml"), "expand more than 250000 entities"},
+        {"one entity opened too many", chainReferences(999, int(FinalCutPro7Utils::kMaxEntityExpansions / 999) + 1),
+         "expand more than 250000 entities"},
+        // Tokens of their own, and references Qt's reader replaces itself,
+        // written and brought by entities.
+        {"processing instructions by the million", manyOf("<?a?>", 1000000),
+         "The document holds more than 100000 comments, processing instructions and CDATA sections; the document "
+         "was not read."},
+        {"comments", manyOf("<!---->", FinalCutPro7Utils::kMaxOtherMarkup), "comments, processing instructions"},
+        {"CDATA sections", manyOf("<![CDATA[]]>", FinalCutPro7Utils::kMaxOtherMarkup), "CDATA sections"},
+        {"processing instructions from an entity",
+         oneClipEdit("<!ENTITY pppp \"" + QByteArray("<?a?>").repeated(10) + "\">\n",
+                     QByteArray("<x>&pppp;</x>").repeated(FinalCutPro7Utils::kMaxOtherMarkup / 10 + 1)),
+         "comments, processing instructions and CDATA sections"},
+        {"character references by the million", manyOf("&#65;", 2000000),
+         "The document holds more than 1000000 character references; the document was not read."},
+        {"predefined entities", manyOf("&amp;", int(FinalCutPro7Utils::kMaxCharacterReferences) + 1),
+         "more than 1000000 character references"},
+        {"character references from an entity",
+         oneClipEdit("<!ENTITY " + QByteArray(30, 'a') + " \"" + QByteArray("&amp;").repeated(100) + "\">\n",
+                     ("&" + QByteArray(30, 'a') + ";</name><name>").repeated(10001) + "c"),
+         "more than 1000000 character references"},
         {"uuids from an entity",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY u \"<uuid>u</uuid><uuid>u</uuid>\">\n]>\n"
          "<xmeml version=\"5\"><sequence><media><video><track><clipitem id=\"c\">" +
@@ -1341,7 +1476,10 @@ TEST_F(FinalCutPro7ImportTest, aDamagedFileIsReportedWithItsLineAndImportsNothin
             if (!file.open(QIODevice::ReadOnly))
                 return 2;
             const QString problem = FinalCutPro7Import::readEditXML(file, xml);
-            return problem.contains(row.message) && xml.clips.empty() ? 0 : 1;
+            // What Qt's reader read before its own fault stays in the model
+            // (the import uses none of it); nothing of a bound's is kept.
+            const bool qtsOwn = problem.startsWith("Qt's XML reader refused the file: ");
+            return problem.contains(row.message) && (qtsOwn || xml.clips.empty()) ? 0 : 1;
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
         EXPECT_EQ(outcome.code, 0);
@@ -1379,6 +1517,7 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
         QString name;
         size_t clips = 1;
         unsigned seconds = 1;
+        size_t memory = 64u << 20;
     } rows[] = {
         {"10,000 entities declared", manyEntities(10000), "clip"},
         {"a chain 1000 levels deep", entityChain(999), "x"},
@@ -1422,18 +1561,36 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
         {"as deep as the bound", nested(FinalCutPro7Utils::kMaxElementDepth - 7), "c"},
         {"as many tracks as the bound", emptyTracks(FinalCutPro7Utils::kMaxTracks - 1), "c"},
         {"as many uuids as the bound", manyUuids(FinalCutPro7Utils::kMaxUuids), "c"},
+        // The slowest kinds within the bounds (their times are the bench's
+        // to measure; the limits here leave room for shared cores).
+        {"as many elements as the bound", manyElements(FinalCutPro7Utils::kMaxElements), "c", 1, 3},
+        {"as many entity openings as the bound",
+         chainReferences(999, int(FinalCutPro7Utils::kMaxEntityExpansions / 999)),
+         QString(int(FinalCutPro7Utils::kMaxEntityExpansions / 999), 'x')},
+        {"as many character references as the bound",
+         manyOf("&amp;", int(FinalCutPro7Utils::kMaxCharacterReferences)), "c"},
+        {"as many processing instructions as the bound", manyOf("<?a?>", FinalCutPro7Utils::kMaxOtherMarkup - 1),
+         "c"},
+        {"a document type without a second", documentTypeRepeats(10000, 0), "A"},
+        // Reading it holds the file, Qt's reader's copy of the long name
+        // and the model's at once.
+        {"every bound at once", everyBoundAtOnce(),
+         QString(int(FinalCutPro7Utils::kMaxEntityExpansions / (FinalCutPro7Utils::kMaxEntityDepth - 1)), 'x'),
+         size_t(FinalCutPro7Utils::kMaxClips), 4, 512u << 20},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         writeRaw(row.text);
-        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, row.seconds, [&] {
+        const BoundedChild::Outcome outcome = BoundedChild::run(row.memory, row.seconds, [&] {
             QFile file(QString::fromStdString(media + "/edit.xml"));
             FinalCut7XML xml;
             if (!file.open(QIODevice::ReadOnly))
                 return 2;
             const QString problem = FinalCutPro7Import::readEditXML(file, xml);
-            if (!problem.isEmpty())
+            if (!problem.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(problem));
                 return 3;
+            }
             return xml.clips.size() == row.clips && xml.clips.begin()->second->name == row.name ? 0 : 4;
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;

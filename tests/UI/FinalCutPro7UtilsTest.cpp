@@ -83,6 +83,21 @@ TEST(FinalCutPro7UtilsTest, versionsAskUnlessFourOrFive) {
         EXPECT_EQ(xml.tracks.size(), c.read ? 1u : 0u);
         EXPECT_EQ(xml.clips.size(), c.read ? 1u : 0u);
     }
+    // The question comes once the whole document has read: none for one
+    // Qt's reader cannot read, or one a bound refuses.
+    const QString clip = "<sequence><media><video><track>" + clipItem("a", "<start>0</start>") + "</track>";
+    for (const QString& refused : {"<xmeml version=\"3\">" + clip, "<!DOCTYPE a><!DOCTYPE b><xmeml version=\"3\">" + clip +
+                                                                      "</video></media></sequence></xmeml>"}) {
+        SCOPED_TRACE(refused.toStdString());
+        int questions = 0;
+        FinalCut7XML xml;
+        QXmlStreamReaderPlus reader(refused);
+        FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [&] { return ++questions > 0; });
+        EXPECT_TRUE(reader.hasError());
+        EXPECT_EQ(questions, 0);
+        EXPECT_FALSE(xml.project->accepted);
+        EXPECT_TRUE(xml.clips.empty());
+    }
 }
 
 TEST(FinalCutPro7UtilsTest, readsSequenceTracksAndClips) {
@@ -395,6 +410,9 @@ TEST(FinalCutPro7UtilsTest, theScanRefusesEntitiesThatExpandFarBeyondTheirRefere
         {wide, "times the length of its reference"},
         {nested, "times the length of its reference"},
         {chain, "The entity \"n0\" nests other entities more than 1000 levels deep"},
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY a \"x\">\n]>\n<!DOCTYPE xmeml [\n<!ENTITY a \"" +
+             QString(4000, 'w') + "\">\n]>\n<xmeml version=\"5\"><sequence><name>&a;</name></sequence></xmeml>\n",
+         "The document has more than one document type; the document was not read."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);

@@ -1,17 +1,18 @@
 // libFuzzer target for the Edit XML document check and scan, which read
 // edits from outside. Built by tests/fuzz/run-final-cut-xml-fuzz.
 //
-// Any document is checked as the imports check it. A document the check
-// accepts is then read as the check promises: Qt's reader, reading the same
+// Any document is checked and scanned as the imports check and scan it
+// (other versions accepted, so the whole scan runs). The scan keeps no
+// more clips than their bound and a consistent model: every track's clip
+// uuid is a key of the clip map, and every clip is listed by exactly one
+// track entry; a document it refuses for a bound keeps no clip. A document
+// both accept is then read as they promise: Qt's reader, reading the same
 // bytes, gives no text token longer than the longest text value, no more
 // text in all than the document's bound, no more entity declarations than
 // their bound and no other declaration, and no element deeper, with more
 // attributes or more namespace declarations in scope, nor more elements,
-// attributes in all, prefixed names, tracks or uuids, than their bounds; and the scan of it (other versions accepted, so the
-// whole scan runs) keeps no more clips than their bound (clip items an
-// entity brings in are counted by the scan) and a consistent model: every track's
-// clip uuid is a key of the clip map, and every clip is listed by exactly
-// one track entry. A refusal must give its reason.
+// attributes in all, prefixed names, tracks or uuids, than their bounds. A
+// refusal must give its reason.
 
 #include "UI/FinalCutPro7Utils.h"
 #include "UI/QXmlStreamReaderPlus.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-// Reads what the check accepted as the import's reader will, holding it to
-// the check's bounds.
+// Reads what the check and the scan accepted as Qt's reader will, holding
+// it to their bounds.
 void readWithinTheBounds(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -105,10 +106,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         return 0;
     }
-    readWithinTheBounds(bytes);
     QXmlStreamReaderPlus reader(bytes);
     FinalCut7XML xml;
     FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [] { return true; });
+    if (reader.hasError()) {
+        if (reader.errorString().isEmpty())
+            std::abort();
+        if (reader.error() == QXmlStreamReader::CustomError &&
+            !reader.errorString().startsWith(QStringLiteral("Qt's XML reader refused the file: ")) &&
+            !xml.clips.empty())
+            std::abort();
+    } else {
+        readWithinTheBounds(bytes);
+    }
     size_t listed = 0;
     for (const auto& track : xml.tracks) {
         if (!track)
