@@ -97,7 +97,8 @@ Bytes packedImage(const std::vector<Bytes>& planes, unsigned width) {
             image.u16(width + 1);
     for (const Bytes& plane : planes)
         for (size_t row = 0; row < plane.size() / width; ++row)
-            image.u8(width - 1).bytes(Bytes(plane.begin() + long(row * width), plane.begin() + long((row + 1) * width)));
+            image.u8(width - 1).bytes(
+                Bytes(plane.begin() + long(row * width), plane.begin() + long((row + 1) * width)));
     return image.b;
 }
 
@@ -173,19 +174,34 @@ TEST_F(PsdMergedImageTest, TransparencyIsTheChannelTheFileMarks) {
     };
     const std::vector<Case> cases = {
         {"no channel beyond the colours", {red, green, blue}, {}, 0, {200, 150, 255, 255}, {100, 50, 30, 255}},
-        {"a saved selection", {red, green, blue, third}, identifiers({7}), 0, {200, 150, 255, 255},
-         {100, 50, 30, 255}},
-        {"the identifier of transparency", {red, green, blue, third}, identifiers({0}), 0, {200, 150, 255, 128},
+        {"a saved selection", {red, green, blue, third}, identifiers({7}), 0, {200, 150, 255, 255}, {100, 50, 30, 255}},
+        {"the identifier of transparency",
+         {red, green, blue, third},
+         identifiers({0}),
+         0,
+         {200, 150, 255, 128},
          {100, 50, 30, 0}},
-        {"transparency after a selection", {red, green, blue, third, fourth}, identifiers({7, 0}), 0,
-         {200, 150, 255, 255}, {100, 50, 30, 64}},
-        {"a selection after transparency", {red, green, blue, third, fourth}, identifiers({0, 7}), 0,
-         {200, 150, 255, 128}, {100, 50, 30, 0}},
+        {"transparency after a selection",
+         {red, green, blue, third, fourth},
+         identifiers({7, 0}),
+         0,
+         {200, 150, 255, 255},
+         {100, 50, 30, 64}},
+        {"a selection after transparency",
+         {red, green, blue, third, fourth},
+         identifiers({0, 7}),
+         0,
+         {200, 150, 255, 128},
+         {100, 50, 30, 0}},
         // As the program's own writer writes: no identifiers, four channels.
         {"no identifiers", {red, green, blue, third}, {}, 0, {200, 150, 255, 128}, {100, 50, 30, 0}},
         // (c + a - 255) * 255 / a: 200 -> 145, 150 -> 46, 255 -> 255; a
         // transparent pixel keeps its colour.
-        {"a negative layer count", {red, green, blue, third}, identifiers({7}), -1, {145, 46, 255, 128},
+        {"a negative layer count",
+         {red, green, blue, third},
+         identifiers({7}),
+         -1,
+         {145, 46, 255, 128},
          {100, 50, 30, 0}},
     };
     for (const Case& c : cases) {
@@ -217,8 +233,8 @@ TEST_F(PsdMergedImageTest, EveryCompressionGivesTheSamePicture) {
             planes[c][i] = static_cast<unsigned char>(37 * c + 11 * i + (c == 3 ? 200 : 0));
     const Bytes head = header(w, h, 4);
     std::optional<Bytes> first;
-    for (const Bytes& image : {rawImage(planes), packedImage(planes, w), zipImage(planes, w, false),
-                               zipImage(planes, w, true)}) {
+    for (const Bytes& image :
+         {rawImage(planes), packedImage(planes, w), zipImage(planes, w, false), zipImage(planes, w, true)}) {
         Counting out;
         std::string error;
         ASSERT_TRUE(read(file(head, {}, {}, image), out, error)) << error;
@@ -258,7 +274,8 @@ TEST_F(PsdMergedImageTest, RefusalsSayWhyAndMakeNoPicture) {
         {"CMYK", file(header(2, 2, 4, 8, 4), {}, {}, rawImage(small)),
          "it is a PSD picture in CMYK colour; only RGB and greyscale PSD pictures are read"},
         {"Lab", file(header(2, 2, 3, 8, 9), {}, {}, rawImage(small)), "in Lab colour"},
-        {"version 2", [] {
+        {"version 2",
+         [] {
              Bytes b = file(header(2, 2, 3), {}, {}, rawImage({Bytes(4, 1), Bytes(4, 2), Bytes(4, 3)}));
              b[5] = 2;
              return b;
@@ -289,8 +306,8 @@ TEST_F(PsdMergedImageTest, SparseFilesOfGibibytesAreRefusedInSmallSteps) {
     std::ofstream(zeros, std::ios::binary).put('\0');
     for (const std::string& path : {zeros, packed})
         ASSERT_EQ(::truncate(path.c_str(), off_t(3) << 30), 0);
-    for (const auto& [path, says] : {std::pair{zeros, "it is not a PSD picture"},
-                                     std::pair{packed, "its merged picture is damaged"}}) {
+    for (const auto& [path, says] :
+         {std::pair{zeros, "it is not a PSD picture"}, std::pair{packed, "its merged picture is damaged"}}) {
         SCOPED_TRACE(path);
         Counting out;
         std::string error;

@@ -357,7 +357,6 @@ TEST_F(PrepareBatchTest, aBatchSplitsIntoImagePanelsAndPlainPanelsWithTheirIssue
     EXPECT_TRUE(clips[3].issue.empty());
 }
 
-
 // The stills of one batch are decoded at once within the decode budget:
 // with room for one still and a half, three stills each wait for the one
 // before to be placed and let go, and every one is made.
