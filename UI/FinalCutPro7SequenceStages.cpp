@@ -178,6 +178,8 @@ struct StillRead {
     std::unique_ptr<fipImage> image;
     // Why a still was not read as its name says; empty otherwise.
     std::string notAsNamed;
+    // The decoder's line for a still it could not read.
+    std::string unreadable;
     // The clips that show it.
     std::vector<size_t> clips;
 };
@@ -221,8 +223,7 @@ void readStill(StillRead& read) {
         return;
     }
     auto image = std::make_unique<fipImage>(FIT_BITMAP);
-    std::string unreadable;
-    if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
+    if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, read.unreadable) && image->convertTo32Bits())
         read.image = std::move(image);
     else
         read.notAsNamed = G3D::Image::pictureRefusal(read.path);
@@ -242,7 +243,7 @@ void makeImagePanel(PendingPanel& pending, const StillRead& read, const CanvasSe
         return plain(read.notAsNamed + "\n");
     if (!read.image)
         return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
-                     "\" -> \"" + pending.imagePath + "\".\n");
+                     "\" -> \"" + pending.imagePath + "\".\n" + read.unreadable);
     pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
     pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
     // Already 32 bits: placing only reads it.
@@ -266,7 +267,7 @@ void readAndPlaceStills(std::vector<PendingPanel>& clips, std::vector<size_t>& r
             continue;
         const auto [found, added] = readOf.try_emplace(clips[i].imagePath, reads.size());
         if (added)
-            reads.push_back({clips[i].imagePath, false, nullptr, {}, {}});
+            reads.push_back({clips[i].imagePath, false, nullptr, {}, {}, {}});
         reads[found->second].clips.push_back(i);
         readIndex[i] = found->second;
     }

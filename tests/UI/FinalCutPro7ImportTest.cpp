@@ -1875,6 +1875,24 @@ TEST_F(FinalCutPro7ImportTest, psdStillsReadAsAnOutsideReaderReadsThem) {
     }
 }
 
+// A still of the sequence import that fails to decode keeps the import's
+// line and gives the decoder's reason after it.
+TEST_F(FinalCutPro7ImportTest, aSequenceStillThatFailsToDecodeSaysWhy) {
+    QFile file(QString::fromStdString(media + "/damaged.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damagedPng());
+    file.close();
+    writeEdit({{"damaged.png", 0, 5, "damaged.png", ""}});
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->panelCount(), 1u);
+    const std::string path = media + "/damaged.png";
+    EXPECT_TRUE(errorText().contains(QString::fromStdString("Image not in recognisable format: \"damaged\"")))
+        << errorText().toStdString();
+    EXPECT_TRUE(errorText().contains(QString::fromStdString("\" -> \"" + path + "\".\nThe picture cannot be read: " + path)))
+        << errorText().toStdString();
+}
+
 // The timing import's stills that are not read say why, each with its
 // file, and their clips keep their place as plain panels.
 TEST_F(FinalCutPro7ImportTest, theTimingImportSaysWhyAStillIsNotRead) {
@@ -1891,10 +1909,14 @@ TEST_F(FinalCutPro7ImportTest, theTimingImportSaysWhyAStillIsNotRead) {
                          still("damaged.png", "0", "5") + still("words.png", "5", "10")));
     FinalCutPro7Import::importXMLPanelTiming(&workspace);
     const QString text = errorText();
-    EXPECT_TRUE(text.contains(QString::fromStdString("The picture cannot be read: " + media + "/damaged.png")))
+    // The import's own line, then the decoder's reason.
+    EXPECT_TRUE(text.contains(QString::fromStdString("Image not in recognisable format: \"" + media +
+                                                     "/damaged.png\".\nThe picture cannot be read: " + media +
+                                                     "/damaged.png")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("words.png is not a PNG picture; it was not read.")) << text.toStdString();
-    EXPECT_FALSE(text.contains("Image not in recognisable format")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString("Image not in recognisable format: \"" + media + "/words.png")))
+        << text.toStdString();
 }
 
 } // namespace FinalCutPro7ImportTestCases
