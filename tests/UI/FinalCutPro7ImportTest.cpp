@@ -1889,8 +1889,8 @@ TEST_F(FinalCutPro7ImportTest, aSequenceStillThatFailsToDecodeSaysWhy) {
     const std::string path = media + "/damaged.png";
     EXPECT_TRUE(errorText().contains(QString::fromStdString("Image not in recognisable format: \"damaged\"")))
         << errorText().toStdString();
-    EXPECT_TRUE(errorText().contains(QString::fromStdString("\" -> \"" + path + "\".\nThe picture cannot be read: " + path)))
-        << errorText().toStdString();
+    const std::string lines = "\" -> \"" + path + "\".\nThe picture cannot be read: " + path;
+    EXPECT_TRUE(errorText().contains(QString::fromStdString(lines))) << errorText().toStdString();
 }
 
 // The timing import's stills that are not read say why, each with its
