@@ -2,6 +2,7 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
+#include "Base/PsdMergedImage.h"
 #include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
 #include "Core/Canvas.h"
@@ -13,6 +14,7 @@
 #include <lcms2.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -29,6 +31,7 @@ constexpr G3D::uint32 kResourceSigMeSa = typeCode("MeSa");
 constexpr G3D::uint16 kResourceResolution = 1005;
 constexpr G3D::uint16 kResourceICCProfile = 1039;
 constexpr G3D::uint16 kResourceLayerGroups = 1026;
+constexpr G3D::uint16 kResourceAlphaIdentifiers = 1053;
 constexpr G3D::int64 kResolutionLength = 16;
 constexpr G3D::int64 kMinimumFileLength = 4;
 // 72 pixels per inch as 16.16 fixed point, units pixels per inch and inches.
@@ -111,83 +114,50 @@ void writeSection(G3D::BinaryOutput& output, const G3D::BinaryOutput& section) {
 
 constexpr const char* kFlattenedImageLabel = "Background";
 
-// The image data section of a file without layers: a compression code, then
-// every channel's plane in turn (raw, PackBits rows after a table of their
-// byte counts, or one zlib stream). Red, green, blue and, when present, the
-// fourth channel as alpha become one layer.
-Canvas* loadComposite(G3D::BinaryInput& input, int width, int height, int channels, std::string& errors) {
-    const auto refuse = [&errors]() -> Canvas* {
+// The bytes of the file from the image data section on, for the engine's
+// reader of merged pictures.
+class InputSource : public G3D::PsdMergedImage::Source {
+public:
+    explicit InputSource(G3D::BinaryInput& input) : m_input(input) {}
+    bool read(unsigned char* to, size_t count) override {
+        if (count > remaining())
+            return false;
+        m_input.readBytes(to, G3D::int64(count));
+        return true;
+    }
+    bool skip(uint64_t count) override {
+        if (count > remaining())
+            return false;
+        m_input.skip(G3D::int64(count));
+        return true;
+    }
+    uint64_t remaining() const override { return uint64_t(std::max<G3D::int64>(m_input.remaining(), 0)); }
+
+private:
+    G3D::BinaryInput& m_input;
+};
+
+// The merged picture of a file without layers becomes the one layer.
+Canvas* loadComposite(G3D::BinaryInput& input, const G3D::PsdMergedImage::Layout& layout, std::string& errors) {
+    // Without even its compression code the file ends early.
+    input.prepareToRead(2);
+    InputSource source(input);
+    G3D::PsdMergedImage::Rgba image;
+    std::string why;
+    if (!G3D::PsdMergedImage::readImageData(source, layout, image, why)) {
         errors += "The file holds no layers and its composite image could not be read.\n";
         return nullptr;
-    };
-    if (channels < 3)
-        return refuse();
-    const int used = std::min(channels, 4);
+    }
+    const int width = int(image.width);
+    const int height = int(image.height);
     const size_t area = size_t(width) * size_t(height);
-    std::vector<std::vector<G3D::uint8>> planes(static_cast<size_t>(used));
-    const G3D::uint16 compression = input.readUInt16();
-    switch (compression) {
-    case 0:
-        input.prepareToRead(G3D::int64(area) * used);
-        for (auto& plane : planes) {
-            plane.resize(area);
-            input.readBytes(plane.data(), G3D::int64(area));
-        }
-        break;
-    case 1: {
-        const G3D::int64 rows = G3D::int64(height) * channels;
-        input.prepareToRead(rows * 2);
-        std::vector<G3D::uint16> table(static_cast<size_t>(rows));
-        for (auto& entry : table)
-            entry = input.readUInt16();
-        // A run of two source bytes gives at most 128, which bounds an
-        // honest image.
-        if (area * size_t(used) > size_t(input.remaining()) * 64 + 64)
-            return refuse();
-        std::vector<G3D::uint8> row;
-        for (int c = 0; c < used; ++c) {
-            planes[size_t(c)].assign(area, 0);
-            for (int r = 0; r < height; ++r) {
-                const G3D::uint16 n = table[size_t(c) * size_t(height) + size_t(r)];
-                row.resize(n);
-                input.readBytes(row.data(), n);
-                FMPSDUtils::decodeRLE(row.data(), 0, n, planes[size_t(c)].data(), r * width, width);
-            }
-        }
-        break;
-    }
-    case 2:
-    case 3: {
-        const G3D::int64 length = input.remaining();
-        const size_t total = area * size_t(channels);
-        if (length <= 0 || total > size_t(length) * FMPSDUtils::kMaxInflateRatio)
-            return refuse();
-        std::vector<G3D::uint8> packed(static_cast<size_t>(length));
-        input.readBytes(packed.data(), length);
-        std::vector<G3D::uint8> all(total);
-        if (!FMPSDUtils::inflateZip(packed.data(), packed.size(), all.data(), all.size()))
-            return refuse();
-        if (compression == 3)
-            FMPSDUtils::undoPrediction(all.data(), size_t(width), size_t(height) * size_t(channels));
-        for (int c = 0; c < used; ++c)
-            planes[size_t(c)].assign(all.begin() + G3D::int64(area) * c, all.begin() + G3D::int64(area) * (c + 1));
-        break;
-    }
-    default: return refuse();
-    }
-
     auto layer = std::make_shared<Layer>(kFlattenedImageLabel, LayerType::Bitmap);
     std::vector<G3D::uint8*> pixels(area);
     layer->getPixelRect(pixels.data(), 0, 0, width, height, true, true);
-    for (size_t p = 0; p < area; ++p) {
-        G3D::uint8* pixel = pixels[p];
-        if (!pixel)
-            continue;
-        pixel[0] = planes[0][p];
-        pixel[1] = planes[1][p];
-        pixel[2] = planes[2][p];
-        pixel[3] = used == 4 ? planes[3][p] : 255;
-    }
+    for (size_t p = 0; p < area; ++p)
+        if (G3D::uint8* pixel = pixels[p])
+            std::memcpy(pixel, image.pixels.data() + 4 * p, 4);
+    image.pixels = {};
     layer->generateBoundingBox();
     auto* canvas = new Canvas(width, height);
     const std::shared_ptr<Layer> root = canvas->getRootLayerGroup();
@@ -252,6 +222,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         }
 
         input.skip(input.readUInt32()); // colour mode data
+        G3D::PsdMergedImage::Layout merged;
 
         const G3D::uint32 resourcesLength = input.readUInt32();
         input.prepareToRead(resourcesLength);
@@ -268,7 +239,16 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
             const G3D::uint32 length = input.readUInt32();
             const G3D::int64 rounded = (G3D::int64(length) + 1) & ~G3D::int64(1);
             log << "Resource " << id << " '" << name << "' length " << length << "\n";
-            if (id == kResourceResolution && rounded == kResolutionLength) {
+            if (id == kResourceAlphaIdentifiers) {
+                // Which extra channel, if any, is the composite's transparency.
+                merged.identifiersGiven = true;
+                merged.identifiers.clear();
+                input.prepareToRead(rounded);
+                const G3D::int64 end = input.getPosition() + rounded;
+                for (G3D::uint32 i = 0; i < length / 4 && i < G3D::PsdMergedImage::kMaxChannels; ++i)
+                    merged.identifiers.push_back(input.readUInt32());
+                input.setPosition(end);
+            } else if (id == kResourceResolution && rounded == kResolutionLength) {
                 const auto horizontal = static_cast<G3D::int32>(input.readUInt32());
                 input.readUInt16();
                 input.readUInt16();
@@ -295,7 +275,11 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         const auto flattened = [&]() {
             input.setPosition(layerMaskStart);
             input.skip(layerMaskLength);
-            return loadComposite(input, int(m_width), int(m_height), int(m_channels), errors);
+            merged.width = m_width;
+            merged.height = m_height;
+            merged.channels = m_channels;
+            merged.mode = G3D::PsdMergedImage::kModeRGB;
+            return loadComposite(input, merged, errors);
         };
         if (layerMaskLength == 0)
             return flattened();

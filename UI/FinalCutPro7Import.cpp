@@ -1292,9 +1292,12 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             } else if (!FinalCutPro7Sequence::stillSizeAllowed(imagePath)) {
                 appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
                 type = 5;
-            } else if (std::string unreadable;
-                       !G3D::Image::loadWithin(image, imagePath, FinalCutPro7Sequence::kMaxStillPixels, unreadable)) {
-                appendError("Image not in recognisable format: \"" + imagePath + "\".\n");
+            } else if (std::string unreadable; !FinalCutPro7Sequence::loadStill(image, imagePath, unreadable)) {
+                // A file of no picture format is said by its own line; one
+                // that fails to decode by the import's line and the reason.
+                const std::string refusal = G3D::Image::pictureRefusal(imagePath);
+                appendError(refusal.empty() ? "Image not in recognisable format: \"" + imagePath + "\".\n" + unreadable
+                                            : unreadable);
                 type = 5;
             } else {
                 auto panel = std::make_shared<Panel>(name, canvasWidth, canvasHeight, defaults);

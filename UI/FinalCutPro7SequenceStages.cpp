@@ -2,6 +2,7 @@
 
 #include "Base/Dispatch.h"
 #include "Base/Image.h"
+#include "Base/PsdMergedImage.h"
 #include "Base/StringUtils.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -18,9 +19,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cmath>
 #include <vector>
 
 namespace FinalCutPro7Sequence {
@@ -64,6 +63,72 @@ size_t CanvasBudget::heldPanels() const {
     return m_panels;
 }
 
+// ---------------------------------------------------------------- decoding
+
+size_t stillDecodeBytes(const std::string& path) {
+    unsigned long long w = 0;
+    unsigned long long h = 0;
+    unsigned long long pixels = kMaxStillPixels;
+    if ((G3D::Image::declaredSize(path, w, h) || G3D::PsdMergedImage::declaredSize(path, w, h)) && w > 0 && h > 0 &&
+        w <= kMaxStillPixels && h <= kMaxStillPixels)
+        pixels = std::min(w * h, kMaxStillPixels);
+    return size_t(pixels) * kStillDecodeBytesPerPixel + kStillDecodeFixedBytes;
+}
+
+bool loadStill(fipImage& image, const std::string& path, std::string& error) {
+    G3D::Image::initFreeImage();
+    StillDecodeBudget& decoding = StillDecodeBudget::shared();
+    const size_t bytes = stillDecodeBytes(path);
+    decoding.take(bytes);
+    const bool read = G3D::Image::loadWithin(image, path, kMaxStillPixels, error);
+    decoding.release(bytes);
+    return read;
+}
+
+StillDecodeBudget::StillDecodeBudget(size_t total) : m_total(total) {}
+
+StillDecodeBudget& StillDecodeBudget::shared() {
+    static StillDecodeBudget budget(kStillDecodeBytes);
+    return budget;
+}
+
+void StillDecodeBudget::take(size_t bytes) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_roomMade.wait(lock, [&] { return m_held == 0 || m_held + bytes <= m_total; });
+    m_held += bytes;
+    m_highest = std::max(m_highest, m_held);
+    ++m_taken;
+}
+
+void StillDecodeBudget::release(size_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held -= std::min(bytes, m_held);
+    }
+    m_roomMade.notify_all();
+}
+
+size_t StillDecodeBudget::held() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_held;
+}
+
+size_t StillDecodeBudget::highestHeld() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_highest;
+}
+
+size_t StillDecodeBudget::taken() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_taken;
+}
+
+void StillDecodeBudget::resetCounts() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_highest = m_held;
+    m_taken = 0;
+}
+
 // ---------------------------------------------------------------- still sizes
 
 namespace {
@@ -77,22 +142,29 @@ StillCanvasBytes::StillCanvasBytes(int canvasWidth, int canvasHeight)
       m_canvasTiles(tilesAcross(canvasWidth) * tilesAcross(canvasHeight)) {}
 
 size_t StillCanvasBytes::operator()(const std::string& path, const QString& scale) {
-    if (!scale.isEmpty())
-        return m_canvasTiles * Tile::kBytes;
-    const auto known = m_known.find(path);
+    const auto key = std::make_pair(path, scale);
+    const auto known = m_known.find(key);
     if (known != m_known.end())
         return known->second;
+    // The layer keeps the whole still, on the canvas or beyond it.
+    bool scaled = false;
+    const double factor = scale.isEmpty() ? 1.0 : std::clamp(scale.toDouble(&scaled) / 100.0, 0.0, 1e4);
     unsigned long long w = 0;
     unsigned long long h = 0;
     size_t tiles = m_canvasTiles;
-    if (G3D::Image::declaredSize(path, w, h) && w > 0 && h > 0) {
-        const auto across = [](unsigned long long pixels) {
-            return tilesAcross(static_cast<long long>(std::min<unsigned long long>(pixels, INT_MAX))) + 1;
+    if ((scale.isEmpty() || scaled) && factor > 0.0 &&
+        (G3D::Image::declaredSize(path, w, h) || G3D::PsdMergedImage::declaredSize(path, w, h)) && w > 0 && h > 0) {
+        const auto across = [&](unsigned long long pixels) {
+            const double extent = std::min(double(pixels) * factor, double(INT_MAX));
+            return tilesAcross(static_cast<long long>(std::ceil(extent))) + 1;
         };
-        tiles = std::min(std::min(across(w), tilesAcross(m_width)) * std::min(across(h), tilesAcross(m_height)),
-                         m_canvasTiles);
+        tiles = across(w) * across(h);
+        if (!scale.isEmpty())
+            tiles = std::max(tiles, m_canvasTiles);
+    } else if (!scale.isEmpty()) {
+        tiles = m_canvasTiles;
     }
-    return m_known[path] = tiles * Tile::kBytes;
+    return m_known[key] = tiles * Tile::kBytes;
 }
 
 // ---------------------------------------------------------------- a batch
@@ -106,128 +178,86 @@ struct StillRead {
     std::unique_ptr<fipImage> image;
     // Why a still was not read as its name says; empty otherwise.
     std::string notAsNamed;
+    // The decoder's line for a still it could not read.
+    std::string unreadable;
+    // The clips that show it.
+    std::vector<size_t> clips;
 };
 
-// The PSD depth and colour modes whose merged picture is read.
-constexpr unsigned kPsdDepth = 8;
-constexpr unsigned kPsdModeGrey = 1;
-constexpr unsigned kPsdModeRGB = 3;
-constexpr unsigned kPsdMaxChannels = 56;
-constexpr unsigned kPsdMaxSide = 30000;
-
 // A layered still (the edits the program exports hold PSD stills): its
-// merged picture, the one the layers make, read by our own code with every
-// length checked against the file, as a 32-bit picture. FreeImage's PSD
-// decoder writes past its buffers on damaged files, and the program's
-// layered-image reader takes the layers, not the merged picture. 8-bit RGB
-// and grey pictures are read, a fourth (or second) channel as alpha;
-// others give nothing.
-std::unique_ptr<fipImage> mergedLayeredImage(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t at = 0;
-    auto has = [&](size_t count) { return count <= bytes.size() - std::min(at, bytes.size()) && at <= bytes.size(); };
-    auto be = [&](size_t count) {
-        uint64_t value = 0;
-        for (size_t i = 0; i < count; ++i)
-            value = (value << 8) | bytes[at + i];
-        at += count;
-        return value;
-    };
-    if (!has(26) || std::memcmp(bytes.data(), "8BPS", 4) != 0)
-        return nullptr;
-    at = 4;
-    const uint64_t version = be(2);
-    at += 6;
-    const uint64_t channels = be(2);
-    const uint64_t height = be(4);
-    const uint64_t width = be(4);
-    const uint64_t depth = be(2);
-    const uint64_t mode = be(2);
-    const uint64_t colourChannels = mode == kPsdModeRGB ? 3 : 1;
-    if (version != 1 || depth != kPsdDepth || (mode != kPsdModeRGB && mode != kPsdModeGrey) ||
-        channels < colourChannels || channels > kPsdMaxChannels || width == 0 || height == 0 ||
-        width > kPsdMaxSide || height > kPsdMaxSide || width * height > kMaxStillPixels)
-        return nullptr;
-    // The colour mode data, the image resources and the layers, each led by its length.
-    for (int section = 0; section < 3; ++section) {
-        if (!has(4))
-            return nullptr;
-        const uint64_t length = be(4);
-        if (!has(size_t(length)))
-            return nullptr;
-        at += size_t(length);
+// merged picture, the one the layers make, by the engine's own reader, made
+// straight into a 32-bit picture. FreeImage's PSD decoder writes past its
+// buffers on damaged files, and the program's layered-image reader takes the
+// layers, not the merged picture. Null with the reason in why.
+class FipTarget : public G3D::PsdMergedImage::Target {
+public:
+    FipTarget() {
+        red = FI_RGBA_RED;
+        green = FI_RGBA_GREEN;
+        blue = FI_RGBA_BLUE;
+        alpha = FI_RGBA_ALPHA;
     }
-    if (!has(2))
-        return nullptr;
-    const uint64_t compression = be(2);
-    const bool alpha = channels > colourChannels;
-    const size_t planes = size_t(colourChannels) + (alpha ? 1 : 0);
-    const size_t w = size_t(width);
-    const size_t h = size_t(height);
-    std::vector<unsigned char> pixels(planes * w * h);
-    if (compression == 0) {
-        if (!has(planes * w * h))
-            return nullptr;
-        std::memcpy(pixels.data(), bytes.data() + at, pixels.size());
-    } else if (compression == 1) {
-        // Each row of each channel: its byte count, then its PackBits runs.
-        const size_t counts = at;
-        if (!has(size_t(channels) * h * 2))
-            return nullptr;
-        at += size_t(channels) * h * 2;
-        for (size_t row = 0; row < planes * h; ++row) {
-            const size_t count = (size_t(bytes[counts + 2 * row]) << 8) | bytes[counts + 2 * row + 1];
-            if (!has(count))
-                return nullptr;
-            const size_t end = at + count;
-            unsigned char* out = pixels.data() + row * w;
-            size_t made = 0;
-            while (at < end && made < w) {
-                const int header = int(int8_t(bytes[at++]));
-                if (header >= 0) {
-                    const size_t run = size_t(header) + 1;
-                    if (run > end - at || run > w - made)
-                        return nullptr;
-                    std::memcpy(out + made, bytes.data() + at, run);
-                    at += run;
-                    made += run;
-                } else if (header != -128) {
-                    const size_t run = size_t(1 - header);
-                    if (at >= end || run > w - made)
-                        return nullptr;
-                    std::memset(out + made, bytes[at++], run);
-                    made += run;
-                }
-            }
-            if (made != w)
-                return nullptr;
-            at = end;
-        }
-    } else {
-        return nullptr;
+    bool make(unsigned width, unsigned height) override {
+        image = std::make_unique<fipImage>(FIT_BITMAP);
+        return image->setSize(FIT_BITMAP, width, height, 32) && image->isValid();
     }
-    auto image = std::make_unique<fipImage>(FIT_BITMAP, unsigned(w), unsigned(h), 32);
-    if (!image->isValid())
+    unsigned char* line(unsigned y) override { return image->getScanLine(image->getHeight() - 1 - y); }
+    std::unique_ptr<fipImage> image;
+};
+
+std::unique_ptr<fipImage> mergedLayeredImage(const std::string& path, std::string& why) {
+    FipTarget target;
+    if (!G3D::PsdMergedImage::read(path, kMaxStillPixels, target, why))
         return nullptr;
-    const size_t plane = w * h;
-    for (size_t y = 0; y < h; ++y) {
-        BYTE* line = image->getScanLine(unsigned(h - 1 - y));
-        for (size_t x = 0; x < w; ++x) {
-            const size_t i = y * w + x;
-            const unsigned char red = pixels[i];
-            line[4 * x + FI_RGBA_RED] = red;
-            line[4 * x + FI_RGBA_GREEN] = colourChannels == 3 ? pixels[plane + i] : red;
-            line[4 * x + FI_RGBA_BLUE] = colourChannels == 3 ? pixels[2 * plane + i] : red;
-            line[4 * x + FI_RGBA_ALPHA] = alpha ? pixels[colourChannels * plane + i] : 255;
-        }
-    }
-    return image;
+    return std::move(target.image);
 }
 
-// The batch's stills, decoded in parallel; readIndex gets each image clip's
-// read.
-std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::vector<size_t>& readIndex) {
+// Decodes one still within the shared decode budget.
+void readStill(StillRead& read) {
+    if (!stillSizeAllowed(read.path)) {
+        read.refused = true;
+        return;
+    }
+    if (AssetLibraryScan::typeForPath(read.path) == AssetEntryTypeLayeredImage) {
+        read.image = mergedLayeredImage(read.path, read.notAsNamed);
+        return;
+    }
+    auto image = std::make_unique<fipImage>(FIT_BITMAP);
+    if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, read.unreadable) && image->convertTo32Bits())
+        read.image = std::move(image);
+    else
+        read.notAsNamed = G3D::Image::pictureRefusal(read.path);
+}
+
+// The clip's panel made with its still, or left plain with its issue.
+void makeImagePanel(PendingPanel& pending, const StillRead& read, const CanvasSetup& canvas, CanvasBudget& budget) {
+    auto plain = [&](std::string issue) {
+        budget.release(pending.bytes, 1);
+        pending.image = false;
+        pending.issue = std::move(issue);
+        pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
+    };
+    if (read.refused)
+        return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+    if (!read.image && !read.notAsNamed.empty())
+        return plain(read.notAsNamed + "\n");
+    if (!read.image)
+        return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
+                     "\" -> \"" + pending.imagePath + "\".\n" + read.unreadable);
+    pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
+    pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
+    // Already 32 bits: placing only reads it.
+    FinalCutPro7Import::placeImage(*pending.panel, *read.image, pending.scale);
+    Canvas* drawn = pending.panel->canvas();
+    if (std::shared_ptr<Layer> layer = drawn ? drawn->getLayer(0) : nullptr)
+        QWorkspaceWidget::generateLayerPreview(layer, canvas.pixelRatio);
+}
+
+// The batch's stills, decoded in parallel, each held within the shared
+// decode budget from before its decoding until its clips' panels are made
+// and its picture is let go; readIndex gets each image clip's read.
+void readAndPlaceStills(std::vector<PendingPanel>& clips, std::vector<size_t>& readIndex, const CanvasSetup& canvas,
+                        CanvasBudget& budget, StillDecodeBudget& decoding) {
     G3D::Image::initFreeImage();
     std::vector<StillRead> reads;
     std::map<std::string, size_t> readOf;
@@ -237,57 +267,19 @@ std::vector<StillRead> readStills(const std::vector<PendingPanel>& clips, std::v
             continue;
         const auto [found, added] = readOf.try_emplace(clips[i].imagePath, reads.size());
         if (added)
-            reads.push_back({clips[i].imagePath, false, nullptr, {}});
+            reads.push_back({clips[i].imagePath, false, nullptr, {}, {}, {}});
+        reads[found->second].clips.push_back(i);
         readIndex[i] = found->second;
     }
     Dispatch::apply(reads.size(), [&](size_t r) {
         StillRead& read = reads[r];
-        if (!stillSizeAllowed(read.path)) {
-            read.refused = true;
-            return;
-        }
-        if (AssetLibraryScan::typeForPath(read.path) == AssetEntryTypeLayeredImage) {
-            read.image = mergedLayeredImage(read.path);
-            return;
-        }
-        auto image = std::make_unique<fipImage>(FIT_BITMAP);
-        std::string unreadable;
-        if (G3D::Image::loadWithin(*image, read.path, kMaxStillPixels, unreadable) && image->convertTo32Bits())
-            read.image = std::move(image);
-        else
-            read.notAsNamed = G3D::Image::pictureRefusal(read.path);
-    });
-    return reads;
-}
-
-// Each image clip's panel made with its still, or left plain with its issue.
-void makeImagePanels(std::vector<PendingPanel>& clips, const std::vector<StillRead>& reads,
-                     const std::vector<size_t>& readIndex, const CanvasSetup& canvas, CanvasBudget& budget) {
-    Dispatch::apply(clips.size(), [&](size_t i) {
-        PendingPanel& pending = clips[i];
-        if (!pending.image)
-            return;
-        auto plain = [&](std::string issue) {
-            budget.release(pending.bytes, 1);
-            pending.image = false;
-            pending.issue = std::move(issue);
-            pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
-        };
-        const StillRead& read = reads[readIndex[i]];
-        if (read.refused)
-            return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
-        if (!read.image && !read.notAsNamed.empty())
-            return plain(read.notAsNamed + "\n");
-        if (!read.image)
-            return plain("Image not in recognisable format: \"" + pending.name + "\"\n\"" + pending.pathurl +
-                         "\" -> \"" + pending.imagePath + "\".\n");
-        fipImage image(*read.image);
-        pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
-        pending.panel->setUuid("{" + G3D::toLower(pending.uuid) + "}");
-        FinalCutPro7Import::placeImage(*pending.panel, image, pending.scale);
-        Canvas* drawn = pending.panel->canvas();
-        if (std::shared_ptr<Layer> layer = drawn ? drawn->getLayer(0) : nullptr)
-            QWorkspaceWidget::generateLayerPreview(layer, canvas.pixelRatio);
+        const size_t bytes = stillDecodeBytes(read.path);
+        decoding.take(bytes);
+        readStill(read);
+        for (size_t i : read.clips)
+            makeImagePanel(clips[i], read, canvas, budget);
+        read.image.reset();
+        decoding.release(bytes);
     });
 }
 
@@ -325,9 +317,13 @@ void drawPreviews(std::vector<PendingPanel>& clips, const std::vector<size_t>& r
 
 void prepareBatch(std::vector<PendingPanel>& clips, const CanvasSetup& canvas, CanvasBudget& budget,
                   QProjectPanelManager& manager) {
+    prepareBatch(clips, canvas, budget, StillDecodeBudget::shared(), manager);
+}
+
+void prepareBatch(std::vector<PendingPanel>& clips, const CanvasSetup& canvas, CanvasBudget& budget,
+                  StillDecodeBudget& decoding, QProjectPanelManager& manager) {
     std::vector<size_t> readIndex;
-    const std::vector<StillRead> reads = readStills(clips, readIndex);
-    makeImagePanels(clips, reads, readIndex, canvas, budget);
+    readAndPlaceStills(clips, readIndex, canvas, budget, decoding);
     drawPreviews(clips, readIndex, canvas);
     for (PendingPanel& pending : clips)
         if (pending.image && pending.panel->currentFilePath().empty()) {

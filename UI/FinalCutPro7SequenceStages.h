@@ -26,6 +26,7 @@
 #include <vector>
 
 class ProjectDefaults;
+class fipImage;
 class QProjectPanelManager;
 
 namespace FinalCutPro7Sequence {
@@ -36,6 +37,47 @@ extern const unsigned long long kMaxStillPixels;
 // An image of a size the canvas takes, judged from its header before a
 // pixel is decoded. Files that are no image pass: the decoder reports them.
 bool stillSizeAllowed(const std::string& path);
+
+// The stills of a batch are decoded at once, all of them together within
+// kStillDecodeBytes, which is more than the peak of one still of
+// kMaxStillPixels (about 1.36 GB): each still holds its decode's peak,
+// estimated from its header (a still of kMaxStillPixels when the header
+// does not say), from before its decoding until its panels are made and its
+// picture is let go. A still waits while others hold the rest, and goes
+// alone when nothing is held. Both Edit XML imports share the one budget.
+constexpr size_t kStillDecodeBytes = size_t(2) << 30;
+constexpr size_t kStillDecodeBytesPerPixel = 5;
+constexpr size_t kStillDecodeFixedBytes = size_t(16) << 20;
+size_t stillDecodeBytes(const std::string& path);
+
+// A still decoded by itself (the timing import's) within the shared budget:
+// loadWithin at kMaxStillPixels; false with its line.
+bool loadStill(fipImage& image, const std::string& path, std::string& error);
+
+class StillDecodeBudget {
+public:
+    explicit StillDecodeBudget(size_t total);
+    // The one the imports use.
+    static StillDecodeBudget& shared();
+    // Waits until bytes fit beside those held (always when none are held),
+    // and holds them.
+    void take(size_t bytes);
+    void release(size_t bytes);
+    size_t held() const;
+    // The most held at once, and the takes, since the counts were reset.
+    size_t highestHeld() const;
+    size_t taken() const;
+    void resetCounts();
+
+private:
+    const size_t m_total;
+    // Guards the counts; roomMade is told at every release.
+    mutable std::mutex m_lock;
+    std::condition_variable m_roomMade;
+    size_t m_held = 0;
+    size_t m_highest = 0;
+    size_t m_taken = 0;
+};
 
 // Image canvases stay open from their decoding until they are saved: at
 // most about kOpenCanvasBytes of them at once, counted as the tiles each
@@ -123,10 +165,12 @@ private:
     size_t m_panels = 0;
 };
 
-// The canvas bytes a clip's still keeps open: the tiles it covers, centred
-// on the canvas (one more each way when it straddles a tile edge, never
-// more than the canvas has); a scaled still may cover the whole canvas.
-// Each still's header is read once. Used by the job's thread only.
+// The canvas bytes a clip's still keeps open: the tiles its layer holds,
+// the whole still (at its scale) whether or not it lies on the canvas, one
+// more each way as it straddles tile edges; a scaled still counts at least
+// the whole canvas, and a still whose header does not say its size counts
+// the canvas. Each still's header is read once for each scale. Used by the
+// job's thread only.
 class StillCanvasBytes {
 public:
     StillCanvasBytes(int canvasWidth, int canvasHeight);
@@ -136,7 +180,7 @@ private:
     int m_width;
     int m_height;
     size_t m_canvasTiles;
-    std::map<std::string, size_t> m_known;
+    std::map<std::pair<std::string, QString>, size_t> m_known;
 };
 
 // Decodes the stills of a batch's image clips (each still once), puts each
@@ -147,6 +191,10 @@ private:
 // on the job's thread before any other thread sees the panels.
 void prepareBatch(std::vector<PendingPanel>& clips, const CanvasSetup& canvas, CanvasBudget& budget,
                   QProjectPanelManager& manager);
+// The same, the stills decoded within decoding (the import passes the
+// shared budget).
+void prepareBatch(std::vector<PendingPanel>& clips, const CanvasSetup& canvas, CanvasBudget& budget,
+                  StillDecodeBudget& decoding, QProjectPanelManager& manager);
 
 // Writers, the same for the whole import, that write each presented
 // batch's files, taking them in order as they come; once all of a batch's

@@ -262,15 +262,20 @@ namespace {
 // that cannot be read never leaves an empty panel behind.
 bool imageDecodes(const std::string& path, bool layered, std::string& errors)
 {
-    if (!G3D::FileSystem::exists(path))
+    if (!G3D::FileSystem::exists(path)) {
+        errors += "Image file not found: " + path + "\n";
         return false;
+    }
     if (layered) {
         std::string readErrors;
         std::unique_ptr<Canvas> file(PSD().load(path, readErrors));
         errors += readErrors;
+        if (!file && readErrors.empty())
+            errors += "Its layers could not be read.\n";
         return file && readErrors.empty() && file->layerCount() > 0;
     }
-    SimpleImage image(path);
+    // The reader's lines say why a file is not read.
+    SimpleImage image(path, &errors);
     return image.data && image.channels() == 4;
 }
 

@@ -60,12 +60,21 @@ void NewLayerFromImageFileCommand::exec() {
 }
 
 std::shared_ptr<Layer> NewLayerFromImageFileCommand::process() {
+    imported_ = false;
+    successExec_ = true;
+    msgExec_.clear();
     Canvas* canvas = this->canvas(true);
-    if (!canvas || filePath_.empty() || !G3D::FileSystem::exists(filePath_)) return nullptr;
+    if (!canvas || filePath_.empty()) return nullptr;
     // RGBA, rows top first, in the image library's own channel positions
-    // mapped to ours; the size is bounded by the reader.
-    SimpleImage image(filePath_);
-    if (!image.data || image.channels() != 4) return nullptr;
+    // mapped to ours; the size is bounded by the reader, which says why a
+    // file is not read (the file missing included).
+    std::string why;
+    SimpleImage image(filePath_, &why);
+    if (!image.data || image.channels() != 4) {
+        successExec_ = false;
+        msgExec_ = why.empty() ? "The picture cannot be read: " + filePath_ + "\n" : why;
+        return nullptr;
+    }
     const int w = image.width;
     const int h = image.height;
 
@@ -99,10 +108,15 @@ std::shared_ptr<Layer> NewLayerFromImageFileCommand::process() {
     setPanelChangedSinceSave();
     setPanelCanvasPreviewChanged();
     thumbnail(layer);
+    imported_ = true;
     return layer;
 }
 
+bool NewLayerFromImageFileCommand::madeChanges() const { return imported_; }
+
 void NewLayerFromImageFileCommand::undo() {
+    // A refused file changed nothing, so there is nothing to restore.
+    if (!imported_) return;
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!canvas) return;
     renderAll(*canvas);
@@ -139,15 +153,30 @@ void NewLayersFromLayeredImageFileCommand::exec() {
     completeTool();
     storePrevious(*canvas);
     process();
+    if (!imported_) {
+        // Nothing was added: the selection cleared for the import comes back.
+        SelectedLayerMap& selection = canvas->currentSelectedtLayerUuids();
+        selection.clear();
+        for (const std::string& uuid : previousSelection_) selection[uuid] = true;
+        return;
+    }
     renderAll(*canvas);
     generatePanelPreview();
     notifyPanelChanged();
 }
 
 void NewLayersFromLayeredImageFileCommand::process() {
+    imported_ = false;
+    successExec_ = true;
+    msgExec_.clear();
     Canvas* canvas = this->canvas(true);
-    if (!canvas || filePath_.empty() || !G3D::FileSystem::exists(filePath_)) return;
+    if (!canvas || filePath_.empty()) return;
     std::string errors;
+    if (!G3D::FileSystem::exists(filePath_)) {
+        msgExec_ = "Image file not found: " + filePath_ + "\n";
+        successExec_ = false;
+        return;
+    }
     PSD reader;
     std::unique_ptr<Canvas> file(reader.load(filePath_, errors));
     if (file) {
@@ -197,14 +226,19 @@ void NewLayersFromLayeredImageFileCommand::process() {
         setPanelChangedSinceSave();
         setPanelCanvasPreviewChanged();
         file->getRootLayerGroup()->children().clear();
+        imported_ = true;
     }
+    if (!file && errors.empty()) errors = "Its layers could not be read.\n";
     if (!errors.empty()) {
         msgExec_ = "PSD File Import Failed: '" + G3D::FilePath::baseExt(filePath_) + "'.\n" + errors + "\n";
         successExec_ = false;
     }
 }
 
+bool NewLayersFromLayeredImageFileCommand::madeChanges() const { return imported_; }
+
 void NewLayersFromLayeredImageFileCommand::undo() {
+    if (!imported_) return;
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!canvas) return;
     renderAll(*canvas);

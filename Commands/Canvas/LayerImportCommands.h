@@ -36,9 +36,11 @@ public:
     void undo() override;
     void redo() override;
     void label(std::string& out) override;
+    // A file that is not read adds no layer and leaves no undo step.
+    bool madeChanges() const override;
 
     // Reads the file into the new layer and inserts it; null when nothing
-    // was imported.
+    // was imported, the reason then the failure message.
     std::shared_ptr<Layer> process();
     const std::string& newLayerUuid() const { return newLayerUuid_; }
 
@@ -50,6 +52,8 @@ private:
     int y_;
     std::string newLayerUuid_;
     LayerSelectionState previous_;
+    // The last execution added the layer.
+    bool imported_ = false;
 };
 
 class NewLayersFromLayeredImageFileCommand : public PanelCommand {
@@ -63,7 +67,10 @@ public:
     void undo() override;
     void redo() override;
     void label(std::string& out) override;
+    bool madeChanges() const override;
 
+    // Reads the file's layers and inserts them; when none are, the reason
+    // is the failure message.
     void process();
     // Every inserted layer, groups included, the newest first.
     const std::deque<std::string>& importedLayerUuids() const { return importedLayerUuids_; }
@@ -83,4 +90,5 @@ private:
     std::vector<std::string> firstUuids_;
     std::string previousCurrentLayerUuid_;
     std::deque<std::string> previousSelection_;
+    bool imported_ = false;
 };

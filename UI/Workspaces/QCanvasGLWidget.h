@@ -52,6 +52,7 @@ class Panel;
 class Project;
 class QDropEvent;
 class QMimeData;
+class QPointF;
 class QTimer;
 class Workspace;
 class WorkspaceGL;
@@ -265,6 +266,11 @@ public:
     static void reportRefusedFiles(Workspace* workspace, const QStringList& refused);
     // The import command of one image file, placed at the canvas origin.
     static std::shared_ptr<Command> imageFileImportCommand(const std::string& panelUuid, const std::string& path);
+    // What a drop at position (view pixels) brings onto the active panel:
+    // library assets (only from this application) and local image files
+    // become layers in one undo step; every refused or unreadable file is
+    // named. False when there is no canvas or the payload is malformed.
+    bool importDrop(const QMimeData* data, bool fromThisApplication, const QPointF& position);
 
 signals:
     // A frame fitted the canvas to a new view size and so changed the zoom;

@@ -1437,10 +1437,21 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
     }
     event->acceptProposedAction();
     event->setDropAction(Qt::MoveAction);
-    const QMimeData* data = event->mimeData();
+    if (!importDrop(event->mimeData(), event->source() != nullptr, event->position()))
+        return false;
+    return QGLWindow::event(event);
+}
+
+bool QCanvasGLWidget::importDrop(const QMimeData* data, bool fromThisApplication, const QPointF& position) {
+    std::shared_ptr<Panel> panel = activePanel();
+    Canvas* canvas = workspaceCanvas();
+    if (!panel || !canvas) {
+        clearDropHighlight();
+        return false;
+    }
     std::vector<std::string> uuids;
     int ignored = 0;
-    if (!dropAssetUuids(data, event->source() != nullptr, uuids, ignored)) {
+    if (!dropAssetUuids(data, fromThisApplication, uuids, ignored)) {
         logStream() << "Drop refused: malformed " << CanvasAssetsPayload::kMimeType << " payload\n";
         clearDropHighlight();
         return false;
@@ -1451,32 +1462,11 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
                                  QStringLiteral(" Assets ignored.\n\nUnsupported type for destination."));
     QStringList refused;
     const std::vector<std::string> files = droppedImageFiles(data, &refused);
-    // Every refused file is named once, whether or not the others import.
-    reportRefusedFiles(ws(), refused);
-    const CanvasPreferences* prefs = appCanvasPreferences();
-    const int maxLayers = prefs ? prefs->maxLayers() : 128;
-    // Every layer the drop would add counts, a layered file's own layers included.
-    if (canvas->layerCount() + dropLayerCount(uuids, files) > maxLayers) {
-        QMessageBox::critical(nullptr, QStringLiteral("Error"),
-                              QStringLiteral("Panel Maximum Total Layers ") + QString::number(maxLayers) +
-                                  QStringLiteral("."));
-        clearDropHighlight();
-        return false;
-    }
-    std::deque<std::shared_ptr<Command>> commands;
+    // The library assets dropped: their files, each picture checked as one
+    // from outside is, so that a file of no picture format runs no command.
     Application* app = Application::current();
-    const bool resetRect =
-        m_dropHighlightRect[0] == m_dropHighlightRect[2] + 1 && m_dropHighlightRect[1] == m_dropHighlightRect[3] + 1;
-    int x = 0, y = 0;
-    if (!resetRect) {
-        if (CanvasGLSettings* s = viewSettings()) {
-            const float r = QBaseGLWidget::pixelRatio();
-            G3D::Vector2 at(float(event->position().x()) * r, float(event->position().y()) * r);
-            s->viewportSpaceToCanvasSpace(unsigned(canvas->width()), unsigned(canvas->height()), at);
-            x = int(at.x);
-            y = int(at.y);
-        }
-    }
+    std::vector<std::string> admitted;
+    std::vector<std::pair<std::string, bool>> assetFiles;
     for (const std::string& uuid : uuids) {
         if (!app)
             break;
@@ -1487,21 +1477,69 @@ bool QCanvasGLWidget::handleDrop(QDropEvent* event) {
         app->getAssetFilePath(it->second->libraryId, it->second->relativePath, folder, path);
         if (path.empty() || !G3D::FileSystem::exists(path))
             continue;
-        if (auto c = imageFileCommand(panel->uuid(), path, it->second->type == AssetEntryTypeLayeredImage, x, y))
-            commands.push_back(c);
+        const bool layered = it->second->type == AssetEntryTypeLayeredImage;
+        if (!layered) {
+            const std::string refusal = G3D::Image::pictureRefusal(path);
+            if (!refusal.empty()) {
+                refused.append(QString::fromStdString(refusal));
+                continue;
+            }
+        }
+        admitted.push_back(uuid);
+        assetFiles.emplace_back(path, layered);
     }
+    const CanvasPreferences* prefs = appCanvasPreferences();
+    const int maxLayers = prefs ? prefs->maxLayers() : 128;
+    // Every layer the drop would add counts, a layered file's own layers included.
+    if (canvas->layerCount() + dropLayerCount(admitted, files) > maxLayers) {
+        // Every refused file is named once, whether or not the others import.
+        reportRefusedFiles(ws(), refused);
+        QMessageBox::critical(nullptr, QStringLiteral("Error"),
+                              QStringLiteral("Panel Maximum Total Layers ") + QString::number(maxLayers) +
+                                  QStringLiteral("."));
+        clearDropHighlight();
+        return false;
+    }
+    std::deque<std::shared_ptr<Command>> commands;
+    const bool resetRect =
+        m_dropHighlightRect[0] == m_dropHighlightRect[2] + 1 && m_dropHighlightRect[1] == m_dropHighlightRect[3] + 1;
+    int x = 0, y = 0;
+    if (!resetRect) {
+        if (CanvasGLSettings* s = viewSettings()) {
+            const float r = QBaseGLWidget::pixelRatio();
+            G3D::Vector2 at(float(position.x()) * r, float(position.y()) * r);
+            s->viewportSpaceToCanvasSpace(unsigned(canvas->width()), unsigned(canvas->height()), at);
+            x = int(at.x);
+            y = int(at.y);
+        }
+    }
+    for (const auto& [path, layered] : assetFiles)
+        if (auto c = imageFileCommand(panel->uuid(), path, layered, x, y))
+            commands.push_back(c);
     for (const std::string& file : files)
         if (auto c = imageFileImportCommand(panel->uuid(), file))
             commands.push_back(c);
-    // A drop that imports nothing is no step of the undo history.
-    if (ws() && !commands.empty()) {
-        if (commands.size() == 1)
-            ws()->execAndAddUndoPoint(commands.front(), "");
-        else
-            ws()->execAndAddUndoPoint(std::make_shared<CompoundCommand>(commands, "Import Image Assets", true), "");
+    // A drop that imports nothing is no step of the undo history. A file
+    // that fails to decode is named with the refused ones, in one list; a
+    // lone command of a drop that refused nothing says it in its own report.
+    if (ws() && commands.size() == 1 && refused.isEmpty()) {
+        ws()->execAndAddUndoPoint(commands.front(), "");
+    } else if (ws() && !commands.empty()) {
+        ws()->execAndAddUndoPoint(std::make_shared<CompoundCommand>(commands, "Import Image Assets", true), "");
+        for (const std::shared_ptr<Command>& command : commands)
+            if (command && !command->successExec()) {
+                std::string message;
+                command->msgExec(message);
+                while (!message.empty() && message.back() == '\n')
+                    message.pop_back();
+                refused.append(QString::fromStdString(message));
+            }
+        reportRefusedFiles(ws(), refused);
+    } else {
+        reportRefusedFiles(ws(), refused);
     }
     clearDropHighlight();
-    return QGLWindow::event(event);
+    return true;
 }
 
 void QCanvasGLWidget::applyPinch(bool started, double angleDegrees, double scaleFactor) {

@@ -16,6 +16,7 @@
 #include "App/App/ScriptBaseInterpreter.h"
 #include "UI/Palettes/QScriptEditorRunGuard.h"
 #include "Base/FileSystem.h"
+#include "Base/Image.h"
 #include "Base/Matrix3.h"
 #include "Base/Vector3.h"
 #include "Commands/Canvas/LayerImportCommands.h"
@@ -626,10 +627,19 @@ void QWorkspaceFileMenu::setFileImportImageAsLayerAction() {
     rememberFileMenuFolderOf(key, path);
     const std::string uuid = w->panel()->uuid();
     // "X.PSD" is as layered as "x.psd".
-    if (AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage)
+    if (AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage) {
         w->execAndAddUndoPoint(new NewLayersFromLayeredImageFileCommand(uuid, path, true, false, 0, 0, true, true), "");
-    else
-        w->execAndAddUndoPoint(new NewLayerFromImageFileCommand(uuid, path, true, false, 0, 0), "");
+        return;
+    }
+    // A file of no picture format is said at once and runs no command; one
+    // that fails to decode is said by the command, which then leaves no
+    // undo step.
+    if (const std::string refusal = G3D::Image::pictureRefusal(path); !refusal.empty()) {
+        logStream() << "Import refused: " << refusal << "\n";
+        showFileMenuCritical(QString::fromStdString(refusal));
+        return;
+    }
+    w->execAndAddUndoPoint(new NewLayerFromImageFileCommand(uuid, path, true, false, 0, 0), "");
 }
 
 void QWorkspaceFileMenu::setFileImportGeometryAction() {

@@ -3,6 +3,7 @@
 // given by the test.
 
 #include "UI/FinalCutPro7Import.h"
+#include "UI/FinalCutPro7SequenceStages.h"
 #include "UI/FinalCutPro7Export.h"
 #include "UI/FinalCutPro7Utils.h"
 #include "UI/QExportProgressBarThread.h"
@@ -1877,9 +1878,13 @@ TEST_F(FinalCutPro7ImportTest, damagedPsdStillsLeavePlainPanels) {
     ASSERT_EQ(project()->panelCount(), 4u);
     const QString text = errorText();
     EXPECT_FALSE(text.contains("\"thumbnail\"")) << text.toStdString();
-    for (const char* name : {"\"channels\"", "\"layers\"", "\"cut\""})
-        EXPECT_TRUE(text.contains(QString("Image not in recognisable format: ") + name)) << name << "\n"
-                                                                                        << text.toStdString();
+    // Each says why, with its file.
+    for (const std::string why : {"channels.psd: it is a PSD picture of 256 bits per channel; only 8-bit PSD "
+                                  "pictures are read; it was not read.",
+                                  "layers.psd: its merged picture is damaged; it was not read.",
+                                  "cut.psd: it is cut short; it was not read."})
+        EXPECT_TRUE(text.contains(QString::fromStdString(media + "/" + why))) << why << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("Image not in recognisable format")) << text.toStdString();
 }
 
 // Times from outside are bounded before any arithmetic: a sum of clip
@@ -1917,6 +1922,158 @@ TEST_F(FinalCutPro7ImportTest, outsideTimesAreBoundedBeforeArithmetic) {
     EXPECT_EQ(FinalCutPro7Utils::toFrames("12x"), 0);
     EXPECT_EQ(FinalCutPro7Utils::toTimebase("2000000000"), 0);
     EXPECT_EQ(FinalCutPro7Utils::toTimebase("30"), 30);
+}
+
+
+namespace {
+
+// A PNG whose header is sound and whose pixel data are no zlib stream: it
+// passes every check before the decoder, which refuses it.
+QByteArray damagedPng() {
+    const QByteArray header = bigEndian(8) + bigEndian(8) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", QByteArray("not a zlib stream at all")) + chunk("IEND", {});
+}
+
+// Writes the PSD stills and psd-tools' composite of each as raw RGBA
+// (<name>.rgba): a saved selection beside the colours, named by its alpha
+// identifier as the editor writes it; the transparent form (a negative
+// layer count, the merged colours blended with white); ImageMagick's
+// transparent picture.
+const char* const kPsdStills = R"PY(
+import struct, subprocess, sys
+from psd_tools import PSDImage
+out = sys.argv[1]
+W, H = 8, 6
+def be(fmt, *v): return struct.pack('>' + fmt, *v)
+def header(channels): return b'8BPS' + be('H', 1) + b'\0' * 6 + be('HIIHH', channels, H, W, 8, 3)
+def section(b): return be('I', len(b)) + b
+def resource(rid, data):
+    return b'8BIM' + be('H', rid) + b'\0\0' + be('I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+def plane(f): return bytes(f(x, y) % 256 for y in range(H) for x in range(W))
+red = plane(lambda x, y: x * 30 + y * 5)
+green = plane(lambda x, y: 200 - x * 20)
+blue = plane(lambda x, y: y * 40 + 10)
+selection = plane(lambda x, y: 0 if x < 4 else 255)
+rows = [bytes([W - 1]) + p[y * W:(y + 1) * W] for p in (red, green, blue, selection) for y in range(H)]
+packed = be('H', 1) + b''.join(be('H', len(r)) for r in rows) + b''.join(rows)
+names = resource(1006, b'\x05Alpha') + resource(1053, be('I', 7))
+open(out + '/selection.psd', 'wb').write(header(4) + section(b'') + section(names) + section(b'') + packed)
+alpha = plane(lambda x, y: (x * 255) // (W - 1) if y % 2 == 0 else 255 - y * 30)
+def over_white(c): return bytes((c[i] * alpha[i] + 255 * (255 - alpha[i]) + 127) // 255 for i in range(W * H))
+record = (be('iiii', 0, 0, 0, 0) + be('H', 4) + b''.join(be('hI', c, 2) for c in (-1, 0, 1, 2)) +
+          b'8BIMnorm' + bytes([255, 0, 8, 0]) + section(be('I', 0) + be('I', 0) + b'\0\0\0\0'))
+info = be('h', -1) + record + be('H', 0) * 4
+info += b'\0' * (len(info) % 2)
+merged = be('H', 0) + over_white(red) + over_white(green) + over_white(blue) + alpha
+open(out + '/transparent.psd', 'wb').write(header(4) + section(b'') + section(b'') +
+                                           section(section(info) + be('I', 0)) + merged)
+subprocess.run(['convert', '-size', '%dx%d' % (W, H), 'gradient:rgba(255,0,0,0.2)-rgba(0,0,255,0.9)', '-depth', '8',
+                out + '/imagemagick.psd'], check=True)
+for name in ('selection', 'transparent', 'imagemagick'):
+    image = PSDImage.open(out + '/' + name + '.psd').composite().convert('RGBA')
+    open(out + '/' + name + '.rgba', 'wb').write(image.tobytes())
+)PY";
+
+} // namespace
+
+// PSD stills through the sequence import read as psd-tools reads them: a
+// saved selection leaves the picture opaque, and the transparent form's
+// colours come back from the white they were blended with.
+TEST_F(FinalCutPro7ImportTest, psdStillsReadAsAnOutsideReaderReadsThem) {
+    if (std::system("/usr/bin/python3 -c 'import psd_tools' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "psd-tools is not installed";
+    const std::string script = media + "/stills.py";
+    {
+        std::ofstream(script) << kPsdStills;
+    }
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + media + "'").c_str()), 0);
+    const std::vector<std::string> stills = {"selection", "transparent", "imagemagick"};
+    std::vector<XmlClip> clips;
+    int at = 0;
+    for (const std::string& name : stills) {
+        clips.push_back({name + ".psd", at, at + 5, name + ".psd", ""});
+        at += 5;
+    }
+    writeEdit(clips);
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    ASSERT_EQ(project()->panelCount(), stills.size());
+    EXPECT_TRUE(errorText().isEmpty()) << errorText().toStdString();
+    for (size_t i = 0; i < stills.size(); ++i) {
+        SCOPED_TRACE(stills[i]);
+        std::ifstream in(media + "/" + stills[i] + ".rgba", std::ios::binary);
+        const std::vector<unsigned char> expected((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>());
+        ASSERT_EQ(expected.size(), 8u * 6u * 4u);
+        std::shared_ptr<Panel> panel = project()->panel(i);
+        std::string errors;
+        ASSERT_NE(manager()->loadPanel(panel->uuid(), true, false, errors), nullptr) << errors;
+        std::shared_ptr<Layer> layer = panel->canvas()->getLayer(0);
+        ASSERT_NE(layer, nullptr);
+        int opaque = 0;
+        // Centred on the 32 x 16 canvas: x 12..19, y 5..10.
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const unsigned char* want = &expected[size_t(y * 8 + x) * 4];
+                const uint8_t* got = layer->getPixel(12 + x, 5 + y);
+                const int alpha = got ? got[3] : 0;
+                EXPECT_NEAR(alpha, want[3], 1) << x << ", " << y;
+                opaque += alpha == 255;
+                if (!got || want[3] == 0)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(int(got[c]), int(want[c]), 1) << x << ", " << y << " channel " << c;
+            }
+        // The selection's half is no transparency.
+        if (stills[i] == "selection") {
+            EXPECT_EQ(opaque, 48);
+        }
+    }
+}
+
+// A still of the sequence import that fails to decode keeps the import's
+// line and gives the decoder's reason after it.
+TEST_F(FinalCutPro7ImportTest, aSequenceStillThatFailsToDecodeSaysWhy) {
+    QFile file(QString::fromStdString(media + "/damaged.png"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damagedPng());
+    file.close();
+    writeEdit({{"damaged.png", 0, 5, "damaged.png", ""}});
+    FinalCutPro7Import::importXMLPanelSequence(&workspace);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->panelCount(), 1u);
+    const std::string path = media + "/damaged.png";
+    EXPECT_TRUE(errorText().contains(QString::fromStdString("Image not in recognisable format: \"damaged\"")))
+        << errorText().toStdString();
+    const std::string lines = "\" -> \"" + path + "\".\nThe picture cannot be read: " + path;
+    EXPECT_TRUE(errorText().contains(QString::fromStdString(lines))) << errorText().toStdString();
+}
+
+// The timing import's stills that are not read say why, each with its
+// file, and their clips keep their place as plain panels.
+TEST_F(FinalCutPro7ImportTest, theTimingImportSaysWhyAStillIsNotRead) {
+    makeProject(2);
+    workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
+    for (const auto& [name, bytes] : {std::pair{"damaged.png", damagedPng()},
+                                      std::pair{"words.png", QByteArray("plain words, not pixels\n")}}) {
+        QFile file(QString::fromStdString(media + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    boxes.clear();
+    writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>",
+                         still("damaged.png", "0", "5") + still("words.png", "5", "10")));
+    FinalCutPro7Import::importXMLPanelTiming(&workspace);
+    const QString text = errorText();
+    // The import's own line, then the decoder's reason.
+    EXPECT_TRUE(text.contains(QString::fromStdString("Image not in recognisable format: \"" + media +
+                                                     "/damaged.png\".\nThe picture cannot be read: " + media +
+                                                     "/damaged.png")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("words.png is not a PNG picture; it was not read.")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString("Image not in recognisable format: \"" + media + "/words.png")))
+        << text.toStdString();
 }
 
 } // namespace FinalCutPro7ImportTestCases

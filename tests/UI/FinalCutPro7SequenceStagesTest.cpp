@@ -205,10 +205,10 @@ TEST(FinalCutPro7SequenceStagesTest, aTakeBeyondTheBoundWaitsUntilAReleaseMakesR
     EXPECT_EQ(budget.heldPanels(), 1u);
 }
 
-// The canvas tiles a still covers, centred, one more each way for a tile
-// edge it straddles, never more than the canvas has; a scaled still, or one
-// whose header cannot be read, counts the whole canvas; a header is read
-// once.
+// The tiles a still's layer holds: the whole still at its scale, on the
+// canvas or beyond it, one more each way for a tile edge it straddles; a
+// scaled still counts at least the whole canvas, one whose header cannot be
+// read the canvas; a header is read once.
 TEST(FinalCutPro7SequenceStagesTest, aStillCountsTheCanvasTilesItCovers) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -221,6 +221,10 @@ TEST(FinalCutPro7SequenceStagesTest, aStillCountsTheCanvasTilesItCovers) {
     };
     const std::string text = folder.path().toStdString() + "/text.png";
     std::ofstream(text) << "no image";
+    // A PSD header declaring 16384 x 16384, nothing behind it.
+    const std::string psd = folder.path().toStdString() + "/layered.psd";
+    std::ofstream(psd, std::ios::binary)
+        .write("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x40\x00\x00\x00\x40\x00\x00\x08\x00\x03", 26);
     // 1000 x 600: 8 x 5 tiles.
     constexpr size_t kCanvas = 40;
     StillCanvasBytes bytes(1000, 600);
@@ -233,8 +237,13 @@ TEST(FinalCutPro7SequenceStagesTest, aStillCountsTheCanvasTilesItCovers) {
         {still("small.png", 100, 100), "", 2 * 2},
         {still("wide.png", 300, 10), "", 4 * 2},
         {still("tile.png", 128, 256), "", 2 * 3},
-        {still("large.png", 2000, 2000), "", kCanvas},
+        // 2000 pixels: 16 tiles, 17 as it straddles.
+        {still("large.png", 2000, 2000), "", 17 * 17},
+        {still("large.png", 2000, 2000), "200", 33 * 33},
+        {still("large.png", 2000, 2000), "50", 9 * 9},
         {still("scaled.png", 10, 10), "50", kCanvas},
+        // A PSD still's size is read from its own header.
+        {psd, "", 129 * 129},
         {text, "", kCanvas},
         {folder.path().toStdString() + "/missing.png", "", kCanvas},
     };
@@ -346,6 +355,57 @@ TEST_F(PrepareBatchTest, aBatchSplitsIntoImagePanelsAndPlainPanelsWithTheirIssue
     EXPECT_EQ(clips[3].panel, plain);
     EXPECT_TRUE(plain->currentFilePath().empty());
     EXPECT_TRUE(clips[3].issue.empty());
+}
+
+// The stills of one batch are decoded at once within the decode budget:
+// with room for one still and a half, three stills each wait for the one
+// before to be placed and let go, and every one is made.
+TEST_F(PrepareBatchTest, theStillsOfABatchAreHeldWithinTheDecodeBudget) {
+    makeProject(1);
+    const std::string media = folder.path().toStdString();
+    std::vector<PendingPanel> clips;
+    CanvasSetup canvas;
+    canvas.width = 32;
+    canvas.height = 16;
+    canvas.defaults = project()->defaults();
+    canvas.previewSize = project()->previewSize();
+    canvas.previewUnits = int(project()->previewUnits());
+    for (const char* name : {"a", "b", "c"}) {
+        QImage image(2000, 2000, QImage::Format_ARGB32);
+        image.fill(QColor(0, 0, 250));
+        ASSERT_TRUE(image.save(QString::fromStdString(media + "/" + name + ".png")));
+        PendingPanel pending;
+        pending.name = name;
+        pending.image = true;
+        pending.imagePath = media + "/" + name + ".png";
+        pending.pathurl = "file://localhost" + pending.imagePath;
+        pending.uuid = std::string("AAAAAAAA-0000-0000-0000-00000000000") + char('1' + clips.size());
+        pending.bytes = 1000;
+        clips.push_back(pending);
+    }
+    const size_t one = stillDecodeBytes(clips[0].imagePath);
+    // At least the decoded picture.
+    EXPECT_GE(one, size_t(2000) * 2000 * 4);
+    StillDecodeBudget decoding(one + one / 2);
+    CanvasBudget budget(kOpenCanvasBytes, kOpenImagePanels);
+    const std::atomic<bool> running{false};
+    budget.take(3000, 3, running);
+
+    prepareBatch(clips, canvas, budget, decoding, *manager());
+
+    for (const PendingPanel& made : clips) {
+        SCOPED_TRACE(made.name);
+        EXPECT_TRUE(made.image) << made.issue;
+        ASSERT_NE(made.panel, nullptr);
+        Canvas* drawn = made.panel->canvas();
+        ASSERT_NE(drawn, nullptr);
+        const uint8_t* inside = drawn->getLayer(0)->getPixel(16, 8);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_NEAR(inside[2], 250, 1);
+    }
+    EXPECT_EQ(decoding.taken(), 3u);
+    EXPECT_EQ(decoding.highestHeld(), one);
+    EXPECT_EQ(decoding.held(), 0u);
 }
 
 } // namespace FinalCutPro7SequenceStagesTestCases

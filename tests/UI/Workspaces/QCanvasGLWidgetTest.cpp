@@ -3,6 +3,7 @@
 #include "App/App/Application.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Commands/Command.h"
+#include "Core/AssetEntry.h"
 #include "Core/BrushPreset.h"
 #include "Core/Panel.h"
 #include "Core/SimpleImage.h"
@@ -17,6 +18,7 @@
 #include "Viewport/DrawGLCanvas.h"
 #include "Viewport/GenerateGLCanvasTileTextures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
@@ -543,9 +545,84 @@ TEST_F(CanvasInput, ADropOfHostilePicturesNamesTheRefusedAndImportsTheSmallOne) 
     const QString& text = workspace->boxes[0].text;
     for (const char* line : {"picture-psd-named-png-thumbnail-243b.png is not a PNG picture; it was not read.",
                              "picture-ppm-named-png-83b.png is not a PNG picture; it was not read.",
-                             "picture-j2k-65535-tiles-87b.j2k: not an image file type."})
+                             "picture-j2k-65535-tiles-87b.j2k: not an image file type.",
+                             // Refused by the decode itself, in the same list.
+                             "16384 x 16384 pixels of 16 bytes each"})
         EXPECT_TRUE(text.contains(line)) << text.toStdString();
     EXPECT_FALSE(text.contains("exif")) << text.toStdString();
+}
+
+// Library assets dropped onto the canvas: a file of no picture format runs
+// no command and a picture that fails to decode adds no layer; both are
+// named in the drop's one list and no undo step is left.
+TEST_F(CanvasInput, RefusedLibraryAssetsDroppedAreNamedAndLeaveNoStep) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto* workspace = dynamic_cast<TestWorkspaceWidget*>(ws);
+    ASSERT_NE(workspace, nullptr);
+    const std::string words = (tempDir / "words.png").string();
+    const std::string damaged = (tempDir / "damaged.png").string();
+    {
+        QFile file(QString::fromStdString(words));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("plain words, not pixels\n");
+    }
+    {
+        // A sound header, then pixel data that are no zlib stream.
+        QFile file(QString::fromStdString(damaged));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+        const qsizetype idat = png.indexOf("IDAT");
+        ASSERT_GT(idat, 0);
+        for (qsizetype i = idat + 4; i < idat + 14 && i < png.size(); ++i)
+            png[i] = char(0x55);
+        file.write(png);
+    }
+    std::vector<std::string> keys;
+    for (const std::string& path : {words, damaged}) {
+        auto entry = std::make_shared<AssetEntry>();
+        entry->relativePath = path;
+        entry->filePath = path;
+        entry->type = AssetEntryTypeImage;
+        const std::string key = "{asset-" + std::to_string(keys.size()) + "}";
+        Application::current()->assets()[key] = entry;
+        keys.push_back(key);
+    }
+    const int layersBefore = panel->canvas()->layerCount();
+    struct Case {
+        const char* what;
+        std::vector<std::string> assets;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"no picture", {keys[0]}, {"words.png is not a PNG picture; it was not read."}},
+        {"a damaged picture", {keys[1]}, {"The picture cannot be read: " + damaged}},
+        {"both", keys, {"words.png is not a PNG picture; it was not read.", "The picture cannot be read: " + damaged}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CanvasAssetsPayload::Entry> entries;
+        for (const std::string& key : c.assets)
+            entries.push_back({"Image", key});
+        QMimeData data;
+        data.setData(QString::fromLatin1(CanvasAssetsPayload::kMimeType), CanvasAssetsPayload::write(entries));
+        workspace->boxes.clear();
+        EXPECT_TRUE(gl->importDrop(&data, true, QPointF(viewPoint(20, 20))));
+        EXPECT_TRUE(ws->undoQueue().empty());
+        EXPECT_EQ(panel->canvas()->layerCount(), layersBefore);
+        QString text;
+        for (const auto& box : workspace->boxes)
+            text += box.text + "|" + box.informativeText + "|" + box.detailedText + "\n";
+        EXPECT_EQ(workspace->boxes.size(), 1u) << text.toStdString();
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(text.contains(QString::fromStdString(line))) << line << "\n" << text.toStdString();
+    }
+    for (const std::string& key : keys)
+        Application::current()->assets().erase(key);
 }
 
 // Whatever context another part of the program has current (a preview

@@ -302,6 +302,65 @@ TEST_F(QWorkspaceFileMenuImportsTest, AnUpperCasePsdIsImportedLayerByLayerAsOneS
     EXPECT_EQ(label, "New Layers From Layered Image File");
 }
 
+// Pictures that are not read, as a layer or as panels: each gives its line,
+// no layer, no panel and no undo step. A file of no picture format runs no
+// command; a damaged PNG and a damaged PSD fail in their command.
+TEST_F(QWorkspaceFileMenuImportsTest, APictureNotReadIsSaidAndLeavesNothing)
+{
+    makeProject(1);
+    {
+        QFile words(folder.path() + "/words.png");
+        ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+        words.write("plain words, not pixels\n");
+    }
+    ASSERT_TRUE(convert({"-size", "8x8", "xc:red", folder.path() + "/whole.png"}));
+    QFile whole(folder.path() + "/whole.png");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray png = whole.readAll();
+    whole.close();
+    // The pixel data's first bytes spoilt: the header still passes.
+    const qsizetype idat = png.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    for (qsizetype i = idat + 4; i < idat + 14 && i < png.size(); ++i)
+        png[i] = char(0x55);
+    {
+        QFile damaged(folder.path() + "/damaged.png");
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(png);
+        QFile psd(folder.path() + "/damaged.psd");
+        ASSERT_TRUE(psd.open(QIODevice::WriteOnly));
+        psd.write(QByteArray("8BPS\x00\x01", 6) + QByteArray(20, '\x7f'));
+    }
+    const struct {
+        const char* file;
+        std::string line;
+    } rows[] = {
+        {"words.png", "words.png is not a PNG picture; it was not read."},
+        {"damaged.png", "The picture cannot be read: " + path("damaged.png")},
+        {"damaged.psd", "PSD File Import Failed: 'damaged.psd'."},
+    };
+    const int layers = workspace.canvas()->layerCount();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        boxes.clear();
+        access->answers.push_back(path(row.file));
+        menu.importImageAsLayerAction()->trigger();
+        EXPECT_EQ(workspace.canvas()->layerCount(), layers);
+        EXPECT_TRUE(workspace.undoQueue().empty());
+        EXPECT_EQ(boxes.size(), 1u) << boxTexts();
+        EXPECT_NE(boxTexts().find(row.line), std::string::npos) << boxTexts();
+    }
+    // As panels: every file named with its reason, none made a panel.
+    boxes.clear();
+    access->listAnswers.push_back({path("words.png"), path("damaged.png")});
+    menu.importImagesAsPanelsAction()->trigger();
+    EXPECT_EQ(project()->panelCount(), 1u);
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    for (const std::string& line : {std::string("words.png is not a PNG picture; it was not read."),
+                                    "The picture cannot be read: " + path("damaged.png")})
+        EXPECT_NE(boxTexts().find(line), std::string::npos) << line << "\n" << boxTexts();
+}
+
 TEST_F(QWorkspaceFileMenuImportsTest, AudioClipWithoutATrackDoesNothing)
 {
     makeProject(1);
