@@ -6,6 +6,8 @@
 #include <FreeImagePlus.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +21,8 @@ namespace ImageTestCases {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 constexpr unsigned long long kCap = 64ull * 1024 * 1024;
 
@@ -43,9 +47,16 @@ std::vector<unsigned char> pixels32(FIBITMAP* bitmap) {
 }
 
 // What FreeImage's own decode of the file makes, as the program did before
-// the checks: the reference the checked decode must match.
+// the checks (a JPEG with the accurate transform, 16-bit grey taken to 8
+// bits): the reference the checked decode must match.
 std::vector<unsigned char> plainPixels(const std::string& path) {
-    FIBITMAP* bitmap = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    FIBITMAP* bitmap = FreeImage_Load(format, path.c_str(), format == FIF_JPEG ? JPEG_ACCURATE : 0);
+    if (bitmap && FreeImage_GetImageType(bitmap) == FIT_UINT16) {
+        FIBITMAP* grey = FreeImage_ConvertTo8Bits(bitmap);
+        FreeImage_Unload(bitmap);
+        bitmap = grey;
+    }
     std::vector<unsigned char> out = pixels32(bitmap);
     if (bitmap)
         FreeImage_Unload(bitmap);
@@ -83,17 +94,16 @@ protected:
 
 } // namespace
 
-TEST_F(ImageTest, EachFormatTheRoadsAdmitIsReadAsItsNameSaysWithFreeImagesPixels) {
-    struct Case {
+TEST_F(ImageTest, EachFormatTheRoadsAdmitIsReadWithFreeImagesPixels) {
+    // ImageMagick's own BMP is of the version 5 header, which FreeImage's
+    // loader refuses by itself; "BMP3:" writes the 40-byte one it reads.
+    const struct {
         const char* name;
         const char* extra;
-    };
-    // "BMP3:" writes the info header FreeImage reads (it refuses ImageMagick's v5 header whatever we do).
-    const Case cases[] = {{"small.png", ""},  {"small.jpg", ""},       {"small.jpeg", ""},
-                          {"small.bmp", "BMP3:"}, {"small.gif", ""},   {"small.tif", ""},
-                          {"small.tiff", ""}, {"small.tga", ""},       {"small.dds", "-define dds:compression=none"},
-                          {"SMALL.PNG", ""}};
-    for (const Case& c : cases) {
+    } cases[] = {{"small.png", ""},  {"small.jpg", ""},  {"small.jpeg", ""}, {"small.bmp", "BMP3:"},
+                 {"small.gif", ""},  {"small.tif", ""},  {"small.tiff", ""}, {"small.tga", ""},
+                 {"small.dds", "-define dds:compression=none"}, {"SMALL.PNG", ""}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string extra = c.extra;
         if (extra == "BMP3:")
@@ -215,6 +225,71 @@ TEST_F(ImageTest, TheHostilePicturesAreRefusedOrReadWithinTheirBounds) {
     }
 }
 
+TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
+    // A progressive CMYK JPEG whose frame says 16384 x 16384: 2 GiB of
+    // coefficients beside the bitmap.
+    convert("cmyk.jpg", "-colorspace CMYK -interlace JPEG -sampling-factor 1x1");
+    std::vector<unsigned char> cmyk = readBytes(path("cmyk.jpg"));
+    for (size_t at = 2; at + 9 < cmyk.size(); ++at)
+        if (cmyk[at] == 0xFF && cmyk[at + 1] == 0xC2) {
+            cmyk[at + 5] = cmyk[at + 7] = 0x40;
+            cmyk[at + 6] = cmyk[at + 8] = 0;
+            break;
+        }
+    write("cmyk-16384.jpg", cmyk);
+    // A progressive JPEG whose first scan is given again 300 times.
+    convert("scans.jpg", "-interlace JPEG");
+    std::vector<unsigned char> scans = readBytes(path("scans.jpg"));
+    size_t first = 0;
+    size_t next = 0;
+    for (size_t at = 2; at + 1 < scans.size() && !next; ++at)
+        if (scans[at] == 0xFF && scans[at + 1] == 0xDA)
+            (first ? next : first) = at;
+    ASSERT_GT(next, first);
+    const std::vector<unsigned char> scan(scans.begin() + std::ptrdiff_t(first), scans.begin() + std::ptrdiff_t(next));
+    for (int i = 0; i < 300; ++i)
+        scans.insert(scans.begin() + std::ptrdiff_t(next), scan.begin(), scan.end());
+    write("scans-300.jpg", scans);
+
+    const struct {
+        std::string file;
+        // Part of the refusal; empty when the picture is read.
+        std::string message;
+        unsigned long long width;
+    } cases[] = {
+        // Width and height given twice: 16384 x 16384 float RGBA as libtiff reads it, 1 x 1 after.
+        {HostilePictures::path("picture-tiff-size-given-twice-458b.tif"), "16384 x 16384 pixels of 16 bytes each", 16384},
+        {HostilePictures::path("picture-tiff-tile-65520-150b.tif"), "tiles of 65520 x 65520 pixels", 1},
+        {HostilePictures::path("picture-tga-rle-cut-23b.tga"), "run-length data end before its 64 x 64 pixels do", 64},
+        {HostilePictures::path("picture-png-text-chunk-2gib-103b.png"),
+         "The picture's tEXt chunk declares 2147483647 bytes, more than the file holds", 1},
+        // Its Exif segment, after the first scan, holds a 65500 x 65500 thumbnail.
+        {HostilePictures::path("picture-jpeg-exif-after-first-scan-494b.jpg"), "", 8},
+        {path("cmyk-16384.jpg"), "16384 x 16384 pixels whose coefficients take 2147483648 bytes", 16384},
+        {path("scans-300.jpg"), "The picture is made of more than 200 scans, more than can be read", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        unsigned long long width = 0;
+        unsigned long long height = 0;
+        EXPECT_TRUE(G3D::Image::declaredSize(c.file, width, height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(G3D::Image::declaredSizeWithin(c.file, HostilePictures::kLayerPixels),
+                  c.message.empty() || c.message.find("scans") != std::string::npos);
+        // 256 MB and two seconds of processor time, in a child of the test.
+        const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 2, [&] {
+            fipImage image;
+            std::string error;
+            const bool loaded = G3D::Image::loadWithin(image, c.file, HostilePictures::kLayerPixels, error);
+            if (c.message.empty())
+                return loaded && image.getWidth() == c.width && FreeImage_GetThumbnail(image) == nullptr ? 0 : 1;
+            return !loaded && error.find(c.message) != std::string::npos && error.back() == '\n' ? 0 : 2;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
+}
+
 TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
     // 7 x 3 pixels of 16-bit RGBA, 8 bytes each: 168 bytes, the bytes of 42
     // pixels of 32 bits.
@@ -251,29 +326,55 @@ TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
     EXPECT_EQ(outcome.code, 0);
 }
 
-TEST_F(ImageTest, APictureIsReadOnlyAsTheFormatItsNameSays) {
-    convert("real.png");
-    convert("real.jpg");
+TEST_F(ImageTest, APictureIsReadAsItsBytesSayWhateverItsName) {
+    convert("real.png", "", "gradient:red-blue");
+    convert("real.jpg", "", "gradient:red-blue");
+    convert("real.tif", "", "gradient:red-blue");
     convert("real.sgi");
     convert("real.pcx");
     fs::copy_file(path("real.png"), path("png-named.jpg"));
+    fs::copy_file(path("real.png"), path("png-unnamed"));
     fs::copy_file(path("real.jpg"), path("jpeg-named.tif"));
+    fs::copy_file(path("real.tif"), path("tiff-named.png"));
+    const struct {
+        std::string file;
+        std::string as;
+    } read[] = {
+        {path("png-named.jpg"), path("real.png")},
+        {path("png-unnamed"), path("real.png")},
+        {path("jpeg-named.tif"), path("real.jpg")},
+        {path("tiff-named.png"), path("real.tif")},
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(G3D::Image::pictureRefusal(c.file), "");
+        unsigned long long width = 0;
+        unsigned long long height = 0;
+        EXPECT_TRUE(G3D::Image::declaredSize(c.file, width, height));
+        EXPECT_EQ(width, 7u);
+        fipImage image;
+        std::string error;
+        ASSERT_TRUE(G3D::Image::loadWithin(image, c.file, kCap, error)) << error;
+        EXPECT_EQ(pixels32(image), plainPixels(c.as));
+    }
+
     fs::copy_file(path("real.sgi"), path("sgi-named.tga"));
+    fs::copy_file(path("real.pcx"), path("pcx-named.png"));
     // A layered image goes to the program's own reader, never to FreeImage's.
     fs::copy_file(HostilePictures::path("picture-psd-named-png-thumbnail-243b.png"), path("thumbnail.psd"));
     const struct {
         std::string file;
         std::string refusal;
-    } cases[] = {
-        {path("png-named.jpg"), "png-named.jpg is not a JPEG picture; it was not read."},
-        {path("jpeg-named.tif"), "jpeg-named.tif is not a TIFF picture; it was not read."},
+    } refused[] = {
         {path("sgi-named.tga"), "sgi-named.tga is not a TGA picture; it was not read."},
+        {path("pcx-named.png"), "pcx-named.png is not a PNG picture; it was not read."},
         {path("real.sgi"), "real.sgi is not a picture this program reads; it was not read."},
         {path("real.pcx"), "real.pcx is not a picture this program reads; it was not read."},
         {path("thumbnail.psd"), "thumbnail.psd is not a picture this program reads; it was not read."},
-        {hostile("asset-preview-15gb.dds", "15gb.dds"), "15gb.dds is not a DDS picture; it was not read."},
+        {path("missing.png"), "missing.png cannot be opened (No such file or directory); it was not read."},
+        {folder.string(), fileName(folder.string()) + " is not a regular file; it was not read."},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(G3D::Image::pictureRefusal(c.file), c.refusal);
         EXPECT_FALSE(G3D::Image::isReadableImageFile(c.file));
@@ -285,6 +386,26 @@ TEST_F(ImageTest, APictureIsReadOnlyAsTheFormatItsNameSays) {
         EXPECT_FALSE(G3D::Image::loadWithin(image, c.file, kCap, error));
         EXPECT_EQ(error, c.refusal + "\n");
     }
+}
+
+TEST_F(ImageTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo(path("pipe.png").c_str(), 0600), 0);
+    // No writer ever opens the FIFO: a check that waited would be stopped
+    // by the child's clock.
+    const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 1, [&] {
+        const std::string line = "pipe.png is not a regular file; it was not read.";
+        unsigned long long width = 0;
+        unsigned long long height = 0;
+        fipImage image;
+        std::string error;
+        const bool refused = G3D::Image::pictureRefusal(path("pipe.png")) == line &&
+                             !G3D::Image::declaredSize(path("pipe.png"), width, height) &&
+                             !G3D::Image::declaredSizeWithin(path("pipe.png"), kCap) &&
+                             !G3D::Image::loadWithin(image, path("pipe.png"), kCap, error) && error == line + "\n";
+        return refused ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
 }
 
 TEST_F(ImageTest, DamagedHeadersSayNoSize) {
