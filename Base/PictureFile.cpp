@@ -7,6 +7,7 @@
 #include <FreeImagePlus.h>
 
 #include <fcntl.h>
+#include <tiffio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,12 @@ struct PictureHeader {
     // A TIFF tile's pixels and the bytes each takes; 0 when not tiled.
     uint64_t tileWidth = 0;
     uint64_t tileHeight = 0;
+    // A TIFF of grey and alpha samples of 8 or 16 bits, which FreeImage
+    // reads wrong: decoded through libtiff by our own hand.
+    bool greyAlphaTiff = false;
+    // An 8- or 16-bit CMYK TIFF, whose colours FreeImage truncates: taken to RGB
+    // by our own hand, rounded.
+    bool cmykTiff = false;
     // A progressive JPEG's coefficients, in bytes; 0 when none are kept.
     uint64_t coefficientBytes = 0;
     // A run-length TGA: where its packets start and the bytes of a pixel.
@@ -544,6 +551,9 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         out.tileWidth = out.tileHeight = 0;
     // Grey with alpha is widened to RGBA.
     out.bytesPerPixel = bytesPerPixel(bits, samples == 2 ? 4 : samples);
+    out.greyAlphaTiff = samples == 2 && photometric <= 1 && (bits == 8 || bits == 16);
+    constexpr uint64_t kTiffPhotometricSeparated = 5;
+    out.cmykTiff = samples == 4 && photometric == kTiffPhotometricSeparated && (bits == 8 || bits == 16);
     if (photometric == kTiffPhotometricLogLuv)
         out.bytesPerPixel = std::max(out.bytesPerPixel, kTiffLogLuvBytesPerPixel);
     return true;
@@ -1005,74 +1015,424 @@ private:
     bool started = false;
 };
 
-// A BMP whose info header is of the later versions (52, 56, 108 or 124
-// bytes, which ImageMagick and GIMP write), given to FreeImage as the
-// 40-byte header it reads: the same fields, the colour masks after it as a
-// bit-field picture has them, the rest of the file as it is.
+// A BMP as FreeImage's loader reads it: a later info header (52, 56, 108
+// or 124 bytes, which ImageMagick and GIMP write) given as the 40-byte one,
+// the same fields with the colour masks after it as a bit-field picture has
+// them; a run-length picture (which that loader refuses as ImageMagick
+// writes it) given as its decoded rows. The rest of the file is as it is.
 class BmpInput : public DecoderInput {
 public:
     using DecoderInput::DecoderInput;
 
-    static bool laterHeader(uint64_t infoSize) { return infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124; }
+    // Whether FreeImage must be given the file another way.
+    static bool rewritten(const PictureSource& file) {
+        const HeaderBytes h = file.readAt(0, 34);
+        if (!h.has(0, 34))
+            return false;
+        const uint64_t infoSize = h.le32(14);
+        const uint64_t compression = h.le32(30);
+        const unsigned bits = h.le16(28);
+        return laterHeader(infoSize) ||
+               (infoSize >= 40 && (runLength(compression, bits) ||
+                                   ((compression == 3 || compression == 6) && (bits == 16 || bits == 32))));
+    }
 
 protected:
     void restart() override { started = false; }
     bool step() override {
         if (started) {
-            if (!ensure(1))
+            if (decoded || !ensure(1))
                 return false;
             copyLeft = file.size() - inputAt();
             return true;
         }
         started = true;
-        if (!ensure(14 + 56))
+        if (!ensure(14 + 40))
             return false;
         const uint64_t infoSize = peekLe32(14);
         const uint64_t pixelsAt = peekLe32(10);
+        if (infoSize < 40 || infoSize > 124 || pixelsAt < 14 + infoSize || !ensure(size_t(14 + infoSize)))
+            return false;
+        const unsigned bits = peekLe16(28);
         uint64_t compression = peekLe32(30);
         constexpr uint64_t kBitFields = 3;
         constexpr uint64_t kAlphaBitFields = 6;
-        const bool masks = compression == kBitFields || compression == kAlphaBitFields;
+        const bool masks = laterHeader(infoSize) && (compression == kBitFields || compression == kAlphaBitFields);
         if (compression == kAlphaBitFields)
             compression = kBitFields;
         const uint64_t removed = infoSize - 40;
         const uint64_t added = masks ? 12 : 0;
-        if (!laterHeader(infoSize) || pixelsAt < 14 + infoSize || !ensure(size_t(14 + infoSize)))
-            return false;
-        newLength = file.size() - removed + added;
         inserted.assign(inputBytes(), inputBytes() + 14 + 40);
-        auto putLe32 = [&](size_t at, uint64_t value) {
-            for (size_t i = 0; i < 4; ++i)
-                inserted[at + i] = (unsigned char)(value >> (8 * i));
-        };
-        putLe32(2, newLength);
-        putLe32(10, pixelsAt - removed + added);
-        putLe32(14, 40);
-        putLe32(30, compression);
         if (masks)
             inserted.insert(inserted.end(), inputBytes() + 54, inputBytes() + 66);
+        putLe32(14, 40);
+        if (compression == kBitFields && (bits == 16 || bits == 32)) {
+            const HeaderBytes fields = file.readAt(54, 16);
+            if (!fields.has(0, 12))
+                return false;
+            const bool alphaField = (infoSize >= 56 || peekLe32(30) == kAlphaBitFields) && fields.has(0, 16);
+            const uint32_t channelMasks[4] = {uint32_t(fields.le32(0)), uint32_t(fields.le32(4)),
+                                              uint32_t(fields.le32(8)), alphaField ? uint32_t(fields.le32(12)) : 0};
+            const int64_t height = int32_t(uint32_t(peekLe32(22)));
+            const uint64_t width = peekLe32(18);
+            const uint64_t rows = uint64_t(height < 0 ? -height : height);
+            const uint64_t pixelsSize = width * 4 * rows;
+            inserted.resize(14 + 40);
+            putLe32(2, 14 + 40 + pixelsSize);
+            putLe32(10, 14 + 40);
+            inserted[28] = 32;
+            inserted[29] = 0;
+            putLe32(30, 0);
+            putLe32(34, pixelsSize);
+            inserted.resize(size_t(14 + 40 + pixelsSize), 0);
+            expandBitFields(pixelsAt, bits, width, rows, channelMasks, inserted.data() + 14 + 40);
+            decoded = true;
+            newLength = inserted.size();
+            skipLeft = file.size();
+            return true;
+        }
+        if (runLength(compression, bits)) {
+            const int64_t height = int32_t(uint32_t(peekLe32(22)));
+            const uint64_t width = peekLe32(18);
+            const uint64_t paletteBytes = pixelsAt - 14 - infoSize;
+            if (height <= 0 || paletteBytes > 1024)
+                return false;
+            const HeaderBytes palette = file.readAt(14 + infoSize, size_t(paletteBytes));
+            const uint64_t stride = (width * bits + 31) / 32 * 4;
+            const uint64_t pixelsSize = stride * uint64_t(height);
+            const uint64_t newPixelsAt = 14 + 40 + paletteBytes;
+            putLe32(2, newPixelsAt + pixelsSize);
+            putLe32(10, newPixelsAt);
+            putLe32(30, 0);
+            putLe32(34, pixelsSize);
+            inserted.insert(inserted.end(), palette.bytes.begin(), palette.bytes.end());
+            inserted.resize(size_t(newPixelsAt + pixelsSize), 0);
+            decodeRunLength(pixelsAt, bits, width, uint64_t(height), stride, inserted.data() + newPixelsAt);
+            decoded = true;
+            newLength = inserted.size();
+            skipLeft = file.size();
+            return true;
+        }
+        newLength = file.size() - removed + added;
+        putLe32(2, newLength);
+        putLe32(10, pixelsAt - removed + added);
+        putLe32(30, compression);
         skipLeft = 14 + infoSize;
         return true;
     }
+
+private:
+    static bool laterHeader(uint64_t infoSize) { return infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124; }
+    static bool runLength(uint64_t compression, unsigned bits) {
+        return (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+    }
+    void putLe32(size_t at, uint64_t value) {
+        for (size_t i = 0; i < 4; ++i)
+            inserted[at + i] = (unsigned char)(value >> (8 * i));
+    }
+
+    // Pixels of 16 or 32 bits whose colours lie where masks say, as FreeImage
+    // reads only some of those layouts (and takes an unused fourth byte for
+    // alpha): to 32-bit blue, green, red, alpha rows in the file's order,
+    // each field scaled to 8 bits; with no alpha mask a pixel is opaque.
+    void expandBitFields(uint64_t at, unsigned bits, uint64_t width, uint64_t rows, const uint32_t masks[4],
+                         unsigned char* out) {
+        const uint64_t stride = (width * bits + 31) / 32 * 4;
+        unsigned shift[4];
+        uint32_t top[4];
+        for (int c = 0; c < 4; ++c) {
+            shift[c] = masks[c] ? unsigned(__builtin_ctz(masks[c])) : 0;
+            top[c] = masks[c] >> shift[c];
+        }
+        constexpr int kOrder[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
+        for (uint64_t y = 0; y < rows; ++y) {
+            const HeaderBytes row = file.readAt(at + y * stride, size_t(stride));
+            unsigned char* line = out + y * width * 4;
+            for (uint64_t x = 0; x < width; ++x) {
+                const size_t from = size_t(x * bits / 8);
+                const uint32_t value = !row.has(from, bits / 8) ? 0
+                                       : bits == 16             ? row.le16(from)
+                                                                : uint32_t(row.le32(from));
+                for (int c = 0; c < 4; ++c) {
+                    const uint64_t field = (value & masks[c]) >> shift[c];
+                    const unsigned char level =
+                        top[c] ? (unsigned char)((field * 255 + top[c] / 2) / top[c]) : (c == 3 ? 255 : 0);
+                    line[4 * x + size_t(kOrder[c])] = level;
+                }
+            }
+        }
+    }
+
+    // The run-length codes from the file into rows of stride bytes, bottom
+    // row first as the file keeps them; pixels no code reaches stay 0. Each
+    // code takes at least two bytes, so the file's size bounds the work.
+    void decodeRunLength(uint64_t at, unsigned bits, uint64_t width, uint64_t height, uint64_t stride,
+                         unsigned char* rows) {
+        WindowReader reader(file);
+        auto next = [&] { return reader.at(at++); };
+        uint64_t x = 0;
+        uint64_t y = 0;
+        auto put = [&](unsigned index) {
+            if (x < width && y < height) {
+                unsigned char* row = rows + y * stride;
+                if (bits == 8)
+                    row[x] = (unsigned char)index;
+                else
+                    row[x / 2] |= (unsigned char)((index & 15) << ((x & 1) ? 0 : 4));
+            }
+            ++x;
+        };
+        while (y < height) {
+            const int count = next();
+            const int value = next();
+            if (value < 0)
+                return;
+            if (count > 0) {
+                for (int i = 0; i < count && x < width; ++i)
+                    put(bits == 8 ? unsigned(value) : (i & 1) ? unsigned(value & 15) : unsigned(value >> 4));
+                continue;
+            }
+            if (value == 0) {
+                x = 0;
+                ++y;
+            } else if (value == 1) {
+                return;
+            } else if (value == 2) {
+                const int dx = next();
+                const int dy = next();
+                if (dy < 0)
+                    return;
+                x += unsigned(dx);
+                y += unsigned(dy);
+            } else {
+                // An absolute run, padded to a whole number of 16-bit words.
+                const unsigned bytes = bits == 8 ? unsigned(value) : (unsigned(value) + 1) / 2;
+                int current = 0;
+                for (int i = 0; i < value; ++i) {
+                    if (bits == 8) {
+                        current = next();
+                        put(unsigned(std::max(current, 0)));
+                    } else {
+                        if (!(i & 1))
+                            current = std::max(next(), 0);
+                        put((i & 1) ? unsigned(current & 15) : unsigned(current >> 4));
+                    }
+                }
+                if (bytes & 1)
+                    next();
+            }
+        }
+    }
+
     bool length(uint64_t& total) const override {
         total = newLength;
         return started;
     }
 
-private:
     bool started = false;
+    bool decoded = false;
     uint64_t newLength = 0;
 };
 
-bool laterBmp(const PictureSource& file) {
-    const HeaderBytes info = file.readAt(14, 4);
-    return info.has(0, 4) && BmpInput::laterHeader(info.le32(0));
+// libtiff's reads over the opened file, at an offset of their own.
+struct TiffHandle {
+    const PictureSource* file;
+    uint64_t at;
+};
+tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
+    auto* h = static_cast<TiffHandle*>(handle);
+    if (count <= 0)
+        return 0;
+    const HeaderBytes bytes = h->file->readAt(h->at, size_t(count));
+    std::memcpy(out, bytes.bytes.data(), bytes.bytes.size());
+    h->at += bytes.bytes.size();
+    return tmsize_t(bytes.bytes.size());
+}
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* h = static_cast<TiffHandle*>(handle);
+    if (whence == SEEK_SET)
+        h->at = offset;
+    else if (whence == SEEK_CUR)
+        h->at += offset;
+    else
+        h->at = h->file->size() + offset;
+    return h->at;
+}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t handle) { return static_cast<TiffHandle*>(handle)->file->size(); }
+int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, void*, toff_t) {}
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// A grey-and-alpha TIFF's samples, 8 or 16 bits, chunky or planar, in
+// strips or tiles, to a 32-bit RGBA bitmap; premultiplied grey (associated
+// alpha) is taken back to straight as FreeImage keeps it. Every allocation
+// libtiff makes is held within maxBytes.
+FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
+    TiffHandle handle{&file, 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<uint64_t>(maxBytes, INT64_MAX)));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &tiffQuiet, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("picture", "rm", &handle, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose,
+                                   &tiffSize, &tiffMap, &tiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bits = 0;
+    uint16_t samples = 0;
+    uint16_t photometric = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool premultiplied = extraCount == 1 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    const bool fits = width > 0 && height > 0 && samples == 2 && (bits == 8 || bits == 16) &&
+                      sampleFormat == SAMPLEFORMAT_UINT &&
+                      (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+                      uint64_t(width) * height * 4 <= maxBytes;
+    FIBITMAP* bitmap = fits ? FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                                 FI_RGBA_BLUE_MASK)
+                            : nullptr;
+    if (!bitmap) {
+        TIFFClose(tiff);
+        return nullptr;
+    }
+    const unsigned bytesPerSample = bits / 8;
+    const unsigned chunky = planar == PLANARCONFIG_CONTIG ? 2 : 1;
+    const unsigned planes = planar == PLANARCONFIG_CONTIG ? 1 : 2;
+    // One sample of a pixel as 16 bits.
+    auto sample16 = [&](const unsigned char* at) -> unsigned {
+        if (bytesPerSample == 1)
+            return unsigned(at[0]) * 257;
+        uint16_t value;
+        std::memcpy(&value, at, 2);
+        return value;
+    };
+    // Pixel (x, y) from the samples at grey and alpha.
+    auto put = [&](uint32_t x, uint32_t y, const unsigned char* grey, const unsigned char* alpha) {
+        unsigned g = sample16(grey);
+        const unsigned a = sample16(alpha);
+        if (photometric == PHOTOMETRIC_MINISWHITE)
+            g = 65535 - g;
+        if (premultiplied)
+            g = a ? std::min(65535u, (g * 65535u + a / 2) / a) : 0;
+        const auto to8 = [](unsigned value) { return BYTE((value * 255 + 32767) / 65535); };
+        BYTE* pixel = FreeImage_GetScanLine(bitmap, int(height - 1 - y)) + 4 * size_t(x);
+        pixel[FI_RGBA_RED] = pixel[FI_RGBA_GREEN] = pixel[FI_RGBA_BLUE] = to8(g);
+        pixel[FI_RGBA_ALPHA] = to8(a);
+    };
+    bool read = true;
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tileWidth = 0;
+        uint32_t tileHeight = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = TIFFTileSize(tiff);
+        read = tileWidth > 0 && tileHeight > 0 && tileBytes > 0 &&
+               uint64_t(tileBytes) >= uint64_t(tileWidth) * tileHeight * chunky * bytesPerSample &&
+               uint64_t(tileBytes) * planes <= maxBytes;
+        std::vector<std::vector<unsigned char>> tile(planes);
+        for (uint32_t ty = 0; read && ty < height; ty += tileHeight)
+            for (uint32_t tx = 0; read && tx < width; tx += tileWidth) {
+                for (unsigned p = 0; read && p < planes; ++p) {
+                    tile[p].resize(size_t(tileBytes));
+                    read = TIFFReadTile(tiff, tile[p].data(), tx, ty, 0, uint16_t(p)) >= 0;
+                }
+                for (uint32_t y = ty; read && y < std::min(height, ty + tileHeight); ++y)
+                    for (uint32_t x = tx; x < std::min(width, tx + tileWidth); ++x) {
+                        const size_t at = (size_t(y - ty) * tileWidth + (x - tx)) * chunky * bytesPerSample;
+                        if (planes == 1)
+                            put(x, y, &tile[0][at], &tile[0][at + bytesPerSample]);
+                        else
+                            put(x, y, &tile[0][at], &tile[1][at]);
+                    }
+            }
+    } else {
+        const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+        read = lineBytes > 0 && uint64_t(lineBytes) >= uint64_t(width) * chunky * bytesPerSample;
+        std::vector<std::vector<unsigned char>> line(planes, std::vector<unsigned char>(read ? size_t(lineBytes) : 0));
+        for (uint32_t y = 0; read && y < height; ++y) {
+            for (unsigned p = 0; read && p < planes; ++p)
+                read = TIFFReadScanline(tiff, line[p].data(), y, uint16_t(p)) >= 0;
+            for (uint32_t x = 0; read && x < width; ++x) {
+                const size_t at = size_t(x) * chunky * bytesPerSample;
+                if (planes == 1)
+                    put(x, y, &line[0][at], &line[0][at + bytesPerSample]);
+                else
+                    put(x, y, &line[0][at], &line[1][at]);
+            }
+        }
+    }
+    TIFFClose(tiff);
+    if (!read) {
+        FreeImage_Unload(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+// A CMYK bitmap as FreeImage keeps it (C, M, Y, K in memory order, of 8 or
+// 16 bits) to 24-bit RGB, each colour (1 - C)(1 - K) rounded.
+FIBITMAP* rgbFromCmyk(FIBITMAP* cmyk) {
+    const unsigned width = FreeImage_GetWidth(cmyk);
+    const unsigned height = FreeImage_GetHeight(cmyk);
+    const bool deep = FreeImage_GetImageType(cmyk) == FIT_RGBA16;
+    const bool known = deep || (FreeImage_GetImageType(cmyk) == FIT_BITMAP && FreeImage_GetBPP(cmyk) == 32);
+    FIBITMAP* rgb = known ? FreeImage_Allocate(int(width), int(height), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                               FI_RGBA_BLUE_MASK)
+                          : nullptr;
+    if (!rgb) {
+        FreeImage_Unload(cmyk);
+        return nullptr;
+    }
+    const uint64_t full = deep ? 65535 : 255;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(cmyk, int(y));
+        BYTE* out = FreeImage_GetScanLine(rgb, int(y));
+        for (unsigned x = 0; x < width; ++x, out += 3) {
+            uint64_t ink[4];
+            for (int c = 0; c < 4; ++c) {
+                if (deep) {
+                    uint16_t value;
+                    std::memcpy(&value, in + (size_t(x) * 4 + size_t(c)) * 2, 2);
+                    ink[c] = value;
+                } else {
+                    ink[c] = in[size_t(x) * 4 + size_t(c)];
+                }
+            }
+            const uint64_t white = full - ink[3];
+            const uint64_t scale = full * full;
+            auto level = [&](uint64_t colour) { return BYTE(((full - colour) * white * 255 + scale / 2) / scale); };
+            out[FI_RGBA_RED] = level(ink[0]);
+            out[FI_RGBA_GREEN] = level(ink[1]);
+            out[FI_RGBA_BLUE] = level(ink[2]);
+        }
+    }
+    FreeImage_Unload(cmyk);
+    return rgb;
 }
 
 // The decode of a checked picture, each format through its input and with
 // the flags that read it best: a JPEG with the accurate transform and
 // smooth upsampling.
-FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, std::string& stopped) {
+FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, const PictureHeader& header,
+                        unsigned long long maxPixels, std::string& stopped) {
+    if (header.greyAlphaTiff)
+        return decodeGreyAlphaTiff(file, product(maxPixels, kConvertedBytesPerPixel));
     std::unique_ptr<DecoderInput> input;
     int flags = 0;
     if (type.format == FIF_JPEG) {
@@ -1080,7 +1440,10 @@ FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, std:
         flags = JPEG_ACCURATE;
     } else if (type.format == FIF_PNG) {
         input = std::make_unique<PngInput>(file);
-    } else if (type.format == FIF_BMP && laterBmp(file)) {
+    } else if (header.cmykTiff) {
+        input = std::make_unique<WholeInput>(file);
+        flags = TIFF_CMYK;
+    } else if (type.format == FIF_BMP && BmpInput::rewritten(file)) {
         input = std::make_unique<BmpInput>(file);
     } else {
         input = std::make_unique<WholeInput>(file);
@@ -1091,6 +1454,8 @@ FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, std:
         FreeImage_Unload(bitmap);
         bitmap = nullptr;
     }
+    if (bitmap && header.cmykTiff)
+        bitmap = rgbFromCmyk(bitmap);
     // 16-bit grey is taken down to 8 bits, as the callers' conversion to
     // 32 bits takes 16-bit colour.
     if (bitmap && FreeImage_GetImageType(bitmap) == FIT_UINT16) {
@@ -1175,7 +1540,7 @@ bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigne
         return false;
     }
     std::string stopped;
-    FIBITMAP* bitmap = decodeChecked(*checked.type, file, stopped);
+    FIBITMAP* bitmap = decodeChecked(*checked.type, file, checked.header, maxPixels, stopped);
     if (!stopped.empty()) {
         error += stopped + path + "\n";
         return false;

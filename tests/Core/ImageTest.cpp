@@ -290,6 +290,132 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
     }
 }
 
+TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
+    // Files of many kinds as ImageMagick writes them, each read here and by
+    // ImageMagick to 8-bit RGBA: the same pixels within one level (colour
+    // where a pixel is not fully transparent).
+    const std::string colour = "-size 33x17 gradient:#ff8000-#0040c0 -swirl 120";
+    const std::string alpha = colour + " -alpha set -channel A -fx '0.15+0.85*i/w' +channel";
+    const std::string grey = colour + " -colorspace Gray";
+    const std::string greyAlpha = alpha + " -colorspace Gray";
+    const struct {
+        const char* name;
+        std::string make;
+        // ImageMagick's name of the file's own kind, when not its default.
+        const char* kind = "";
+        // ImageMagick 6 writes a TGA's rows top first under a header that
+        // says bottom first, and reads it back the same way: FreeImage
+        // reads the header, so its rows come out the other way up.
+        bool upsideDown = false;
+        // ImageMagick 6 reads a 4-bit field f of a BMP as 16 f, not 17 f
+        // (so 15 is 240, not white): its levels are scaled by 17 / 16.
+        bool fourBitFields = false;
+    } cases[] = {
+        {"rgb.png", colour},
+        {"rgb16.png", colour + " -depth 16"},
+        {"rgba.png", alpha},
+        {"rgba16.png", alpha + " -depth 16"},
+        {"grey.png", grey},
+        {"grey16.png", grey + " -depth 16"},
+        {"grey-alpha.png", greyAlpha},
+        {"grey-alpha16.png", greyAlpha + " -depth 16"},
+        {"palette.png", colour, "PNG8:"},
+        {"mono.png", colour + " -monochrome"},
+        {"interlaced.png", alpha + " -interlace PNG"},
+        {"plain.jpg", colour},
+        {"444.jpg", colour + " -sampling-factor 1x1"},
+        {"progressive.jpg", colour + " -interlace JPEG"},
+        {"grey.jpg", grey},
+        {"v5.bmp", colour},
+        {"v5-alpha.bmp", alpha},
+        {"v4.bmp", colour + " -define bmp:format=bmp4"},
+        {"v4-alpha.bmp", alpha + " -define bmp:format=bmp4"},
+        {"v3.bmp", colour, "BMP3:"},
+        {"v2.bmp", colour, "BMP2:"},
+        {"palette.bmp", colour + " -type Palette"},
+        {"rle.bmp", colour + " -type Palette -compress RLE"},
+        {"mono.bmp", colour + " -monochrome"},
+        {"v3-alpha.bmp", alpha, "BMP3:"},
+        {"rgb.tif", colour},
+        {"lzw.tif", colour + " -compress LZW"},
+        {"zip.tif", colour + " -compress Zip"},
+        {"packbits.tif", colour + " -compress RLE"},
+        {"jpeg.tif", colour + " -compress JPEG -quality 95"},
+        {"rgb16.tif", colour + " -depth 16"},
+        {"rgba.tif", alpha},
+        {"grey.tif", grey},
+        {"grey16.tif", grey + " -depth 16"},
+        {"grey-alpha.tif", greyAlpha},
+        {"grey-alpha16.tif", greyAlpha + " -depth 16"},
+        {"palette.tif", colour + " -type Palette"},
+        {"fax.tif", colour + " -monochrome -compress Group4"},
+        {"tiled.tif", alpha + " -define tiff:tile-geometry=16x16"},
+        {"planar.tif", alpha + " -interlace Plane"},
+        {"grey-alpha-associated.tif", greyAlpha + " -define tiff:alpha=associated"},
+        {"grey-alpha-tiled.tif", greyAlpha + " -define tiff:tile-geometry=16x16 -compress LZW"},
+        {"grey-alpha-planar.tif", greyAlpha + " -interlace Plane -compress Zip"},
+        {"grey-alpha-white.tif", greyAlpha + " -define tiff:photometric=min-is-white"},
+        {"cmyk.tif", colour + " -colorspace CMYK"},
+        {"cmyk.jpg", colour + " -colorspace CMYK"},
+        {"palette-alpha.png", alpha + " -channel A -threshold 50% +channel", "PNG8:"},
+        {"transparent.gif", alpha + " -channel A -threshold 50% +channel"},
+        {"rgb565.bmp", colour + " -define bmp:subtype=RGB565"},
+        {"rgb555.bmp", colour + " -define bmp:subtype=RGB555"},
+        {"argb4444.bmp", alpha + " -define bmp:subtype=ARGB4444", "", false, true},
+        {"plain.gif", colour},
+        {"interlaced.gif", colour + " -interlace GIF"},
+        {"rgb.tga", colour, "", true},
+        {"rle.tga", alpha + " -compress RLE", "", true},
+        {"rgba.tga", alpha, "", true},
+        {"plain.dds", alpha + " -define dds:compression=none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(c.name);
+        const std::string make = "convert " + c.make + " " + c.kind + "'" + file + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        const std::string theirs = file + ".rgba";
+        const std::string read = "convert '" + file + "' -depth 8 RGBA:'" + theirs + "' 2>/dev/null";
+        ASSERT_EQ(std::system(read.c_str()), 0) << read;
+        std::vector<unsigned char> expected = readBytes(theirs);
+        if (c.upsideDown)
+            for (size_t top = 0, bottom = expected.size() / (33 * 4) - 1; top < bottom; ++top, --bottom)
+                std::swap_ranges(expected.begin() + std::ptrdiff_t(top * 33 * 4),
+                                 expected.begin() + std::ptrdiff_t((top + 1) * 33 * 4),
+                                 expected.begin() + std::ptrdiff_t(bottom * 33 * 4));
+        if (c.fourBitFields)
+            for (unsigned char& level : expected)
+                level = (unsigned char)(level / 16 * 17);
+        std::vector<unsigned char> rgba;
+        unsigned width = 0;
+        unsigned height = 0;
+        std::string error;
+        if (!G3D::Image::loadRGBA(file, kCap, rgba, width, height, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        EXPECT_EQ(width, 33u);
+        EXPECT_EQ(height, 17u);
+        if (rgba.size() != expected.size()) {
+            ADD_FAILURE() << rgba.size() << " bytes here, " << expected.size() << " by ImageMagick";
+            continue;
+        }
+        int worst = 0;
+        size_t worstAt = 0;
+        for (size_t at = 0; at < rgba.size(); ++at) {
+            if (at % 4 != 3 && expected[at - at % 4 + 3] == 0)
+                continue;
+            const int off = std::abs(int(rgba[at]) - int(expected[at]));
+            if (off > worst) {
+                worst = off;
+                worstAt = at;
+            }
+        }
+        EXPECT_LE(worst, 1) << "pixel " << worstAt / 4 << " channel " << worstAt % 4 << ": "
+                            << int(rgba[worstAt]) << " here, " << int(expected[worstAt]) << " by ImageMagick";
+    }
+}
+
 TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
     // 7 x 3 pixels of 16-bit RGBA, 8 bytes each: 168 bytes, the bytes of 42
     // pixels of 32 bits.
