@@ -1015,6 +1015,87 @@ private:
     bool started = false;
 };
 
+// A GIF up to the end of its first image, which is all FreeImage decodes,
+// without the comment, plain-text and application extensions it keeps as
+// metadata (each comment costs it a tag, hundreds of bytes for a few in the
+// file). The blocks are walked by their sub-blocks' lengths as the decoder
+// walks them; a trailer ends what is passed on.
+class GifInput : public DecoderInput {
+public:
+    using DecoderInput::DecoderInput;
+
+protected:
+    void restart() override { mode = Mode::Header; }
+    bool step() override {
+        if (mode == Mode::End)
+            return false;
+        if (mode == Mode::Trailer) {
+            inserted.assign(1, 0x3B);
+            mode = Mode::End;
+            return true;
+        }
+        if (!ensure(1))
+            return false;
+        switch (mode) {
+        case Mode::Header: {
+            if (!ensure(13)) {
+                copyLeft = available();
+                return true;
+            }
+            copyLeft = 13 + ((peek(10) & 0x80) ? uint64_t(3) << ((peek(10) & 7) + 1) : 0);
+            mode = Mode::Blocks;
+            return true;
+        }
+        case Mode::Blocks: {
+            const unsigned char block = peek(0);
+            if (block == 0x21) {
+                if (!ensure(2)) {
+                    copyLeft = available();
+                    return true;
+                }
+                const unsigned char label = peek(1);
+                dropping = label == 0xFE || label == 0x01 || label == 0xFF;
+                (dropping ? skipLeft : copyLeft) = 2;
+                afterImage = false;
+                mode = Mode::SubBlocks;
+            } else if (block == 0x2C) {
+                if (!ensure(10)) {
+                    copyLeft = available();
+                    return true;
+                }
+                // The descriptor, its colour table and the LZW code size.
+                copyLeft = 10 + ((peek(9) & 0x80) ? uint64_t(3) << ((peek(9) & 7) + 1) : 0) + 1;
+                dropping = false;
+                afterImage = true;
+                mode = Mode::SubBlocks;
+            } else {
+                // The trailer, or bytes FreeImage makes of what it will.
+                copyLeft = block == 0x3B ? 1 : available();
+                mode = block == 0x3B ? Mode::End : Mode::Blocks;
+            }
+            return true;
+        }
+        case Mode::SubBlocks: {
+            const uint64_t length = peek(0);
+            (dropping ? skipLeft : copyLeft) = 1 + length;
+            if (length == 0)
+                mode = afterImage ? Mode::Trailer : Mode::Blocks;
+            return true;
+        }
+        case Mode::Trailer:
+        case Mode::End:
+            break;
+        }
+        return false;
+    }
+
+private:
+    enum class Mode { Header, Blocks, SubBlocks, Trailer, End };
+    Mode mode = Mode::Header;
+    bool dropping = false;
+    bool afterImage = false;
+};
+
 // A BMP as FreeImage's loader reads it: a later info header (52, 56, 108
 // or 124 bytes, which ImageMagick and GIMP write) given as the 40-byte one,
 // the same fields with the colour masks after it as a bit-field picture has
@@ -1440,6 +1521,8 @@ FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, cons
         flags = JPEG_ACCURATE;
     } else if (type.format == FIF_PNG) {
         input = std::make_unique<PngInput>(file);
+    } else if (type.format == FIF_GIF) {
+        input = std::make_unique<GifInput>(file);
     } else if (header.cmykTiff) {
         input = std::make_unique<WholeInput>(file);
         flags = TIFF_CMYK;

@@ -250,6 +250,19 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
     for (int i = 0; i < 300; ++i)
         scans.insert(scans.begin() + std::ptrdiff_t(next), scan.begin(), scan.end());
     write("scans-300.jpg", scans);
+    // A GIF whose image is followed by a million one-byte comments (5 MB,
+    // which FreeImage's loader kept at 90 times their size), and a JPEG
+    // whose file goes on for 3 GiB past its end (a hole, on disk nothing).
+    convert("small.gif");
+    std::vector<unsigned char> gif = readBytes(path("small.gif"));
+    ASSERT_EQ(gif.back(), 0x3B);
+    std::vector<unsigned char> comments;
+    for (int i = 0; i < 1000000; ++i)
+        comments.insert(comments.end(), {0x21, 0xFE, 0x01, 'x', 0x00});
+    gif.insert(gif.end() - 1, comments.begin(), comments.end());
+    write("comments.gif", gif);
+    convert("sparse.jpg");
+    fs::resize_file(path("sparse.jpg"), 3ull << 30);
 
     const struct {
         std::string file;
@@ -267,6 +280,8 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
         {HostilePictures::path("picture-jpeg-exif-after-first-scan-494b.jpg"), "", 8},
         {path("cmyk-16384.jpg"), "16384 x 16384 pixels whose coefficients take 2147483648 bytes", 16384},
         {path("scans-300.jpg"), "The picture is made of more than 200 scans, more than can be read", 7},
+        {path("comments.gif"), "", 7},
+        {path("sparse.jpg"), "", 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -364,6 +379,7 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
         {"argb4444.bmp", alpha + " -define bmp:subtype=ARGB4444", "", false, true},
         {"plain.gif", colour},
         {"interlaced.gif", colour + " -interlace GIF"},
+        {"commented.gif", colour + " -set comment 'made here'"},
         {"rgb.tga", colour, "", true},
         {"rle.tga", alpha + " -compress RLE", "", true},
         {"rgba.tga", alpha, "", true},
