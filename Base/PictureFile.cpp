@@ -1445,16 +1445,22 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
     } else {
         const tmsize_t lineBytes = TIFFScanlineSize(tiff);
         read = lineBytes > 0 && uint64_t(lineBytes) >= uint64_t(width) * chunky * bytesPerSample;
-        std::vector<std::vector<unsigned char>> line(planes, std::vector<unsigned char>(read ? size_t(lineBytes) : 0));
+        std::vector<unsigned char> line(read ? size_t(lineBytes) : 0);
+        // Planes are read one after the other, each row in order, as a
+        // compressed strip is decoded: the grey plane is kept meanwhile.
+        std::vector<unsigned char> greyPlane(read && planes == 2 ? size_t(width) * height * bytesPerSample : 0);
+        for (uint32_t y = 0; read && planes == 2 && y < height; ++y) {
+            read = TIFFReadScanline(tiff, line.data(), y, 0) >= 0;
+            std::memcpy(&greyPlane[size_t(y) * width * bytesPerSample], line.data(), size_t(width) * bytesPerSample);
+        }
         for (uint32_t y = 0; read && y < height; ++y) {
-            for (unsigned p = 0; read && p < planes; ++p)
-                read = TIFFReadScanline(tiff, line[p].data(), y, uint16_t(p)) >= 0;
+            read = TIFFReadScanline(tiff, line.data(), y, uint16_t(planes - 1)) >= 0;
             for (uint32_t x = 0; read && x < width; ++x) {
                 const size_t at = size_t(x) * chunky * bytesPerSample;
                 if (planes == 1)
-                    put(x, y, &line[0][at], &line[0][at + bytesPerSample]);
+                    put(x, y, &line[at], &line[at + bytesPerSample]);
                 else
-                    put(x, y, &line[0][at], &line[1][at]);
+                    put(x, y, &greyPlane[(size_t(y) * width + x) * bytesPerSample], &line[at]);
             }
         }
     }
