@@ -146,17 +146,24 @@ public:
         if (at >= fileSize)
             return part;
         part.bytes.resize(size_t(std::min<uint64_t>(count, fileSize - at)));
+        part.bytes.resize(readInto(at, part.bytes.data(), part.bytes.size()));
+        return part;
+    }
+    // The same into out, which holds count bytes; how many were read.
+    size_t readInto(uint64_t at, void* out, size_t count) const {
+        if (at >= fileSize)
+            return 0;
+        count = size_t(std::min<uint64_t>(count, fileSize - at));
         size_t got = 0;
-        while (got < part.bytes.size()) {
-            const ssize_t n = ::pread(descriptor, part.bytes.data() + got, part.bytes.size() - got, off_t(at + got));
+        while (got < count) {
+            const ssize_t n = ::pread(descriptor, static_cast<char*>(out) + got, count - got, off_t(at + got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             got += size_t(n);
         }
-        part.bytes.resize(got);
-        return part;
+        return got;
     }
 
 private:
@@ -701,11 +708,10 @@ protected:
         end -= pos;
         pos = 0;
         while (end < count && end < buffer.size()) {
-            const HeaderBytes more = file.readAt(bufferAt + end, buffer.size() - end);
-            if (more.bytes.empty())
+            const size_t got = file.readInto(bufferAt + end, buffer.data() + end, buffer.size() - end);
+            if (got == 0)
                 break;
-            std::memcpy(buffer.data() + end, more.bytes.data(), more.bytes.size());
-            end += more.bytes.size();
+            end += got;
         }
         return end - pos >= count;
     }
@@ -1324,10 +1330,9 @@ tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
     auto* h = static_cast<TiffHandle*>(handle);
     if (count <= 0)
         return 0;
-    const HeaderBytes bytes = h->file->readAt(h->at, size_t(count));
-    std::memcpy(out, bytes.bytes.data(), bytes.bytes.size());
-    h->at += bytes.bytes.size();
-    return tmsize_t(bytes.bytes.size());
+    const size_t got = h->file->readInto(h->at, out, size_t(count));
+    h->at += got;
+    return tmsize_t(got);
 }
 tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
 toff_t tiffSeek(thandle_t handle, toff_t offset, int whence) {

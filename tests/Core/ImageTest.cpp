@@ -432,6 +432,68 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
     }
 }
 
+TEST_F(ImageTest, RunLengthBmpsReadAsTheirCodesSay) {
+    // 4 x 2 pictures of 16 colours (colour i is red 16 i, green 255 - 16 i,
+    // blue 8 i), rows bottom first; pixels no code reaches are colour 0.
+    auto bmp = [](unsigned bits, unsigned compression, const std::vector<unsigned char>& codes) {
+        auto le = [](std::vector<unsigned char>& out, uint32_t value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.push_back((unsigned char)(value >> (8 * i)));
+        };
+        std::vector<unsigned char> file = {'B', 'M'};
+        const uint32_t pixelsAt = 14 + 40 + 16 * 4;
+        le(file, pixelsAt + uint32_t(codes.size()), 4);
+        le(file, 0, 4);
+        le(file, pixelsAt, 4);
+        le(file, 40, 4);
+        le(file, 4, 4);
+        le(file, 2, 4);
+        le(file, 1, 2);
+        le(file, bits, 2);
+        le(file, compression, 4);
+        le(file, uint32_t(codes.size()), 4);
+        le(file, 2835, 4);
+        le(file, 2835, 4);
+        le(file, 16, 4);
+        le(file, 0, 4);
+        for (unsigned i = 0; i < 16; ++i)
+            file.insert(file.end(), {(unsigned char)(8 * i), (unsigned char)(255 - 16 * i), (unsigned char)(16 * i), 0});
+        file.insert(file.end(), codes.begin(), codes.end());
+        return file;
+    };
+    const struct {
+        const char* name;
+        std::vector<unsigned char> file;
+        // Colour indices, top row first.
+        std::vector<unsigned> indices;
+    } cases[] = {
+        // A run of 1, 2, 1, 2; an end of line; three literal pixels 3, 4, 5
+        // and a run of one 7; the end.
+        {"rle4.bmp", bmp(4, 2, {0x04, 0x12, 0x00, 0x00, 0x00, 0x03, 0x34, 0x50, 0x01, 0x77, 0x00, 0x01}),
+         {3, 4, 5, 7, 1, 2, 1, 2}},
+        // A run of two 5s, a move of one across and one up, a 9, the end.
+        {"rle8.bmp", bmp(8, 1, {0x02, 0x05, 0x00, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00, 0x01}), {0, 0, 0, 9, 5, 5, 0, 0}},
+        // Three literal pixels, padded to a whole word, then the end.
+        {"literal8.bmp", bmp(8, 1, {0x00, 0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x00, 0x01}), {0, 0, 0, 0, 10, 11, 12, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.file);
+        std::vector<unsigned char> rgba;
+        unsigned width = 0;
+        unsigned height = 0;
+        std::string error;
+        ASSERT_TRUE(G3D::Image::loadRGBA(path(c.name), kCap, rgba, width, height, error)) << error;
+        ASSERT_EQ(rgba.size(), 4u * 2 * 4);
+        for (size_t i = 0; i < c.indices.size(); ++i) {
+            const unsigned index = c.indices[i];
+            EXPECT_EQ(rgba[4 * i], 16 * index) << "pixel " << i;
+            EXPECT_EQ(rgba[4 * i + 1], 255 - 16 * index) << "pixel " << i;
+            EXPECT_EQ(rgba[4 * i + 2], 8 * index) << "pixel " << i;
+        }
+    }
+}
+
 TEST_F(ImageTest, TheBoundCountsTheBytesOfTheFilesOwnPixelType) {
     // 7 x 3 pixels of 16-bit RGBA, 8 bytes each: 168 bytes, the bytes of 42
     // pixels of 32 bits.
