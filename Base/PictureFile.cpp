@@ -71,6 +71,8 @@ constexpr uint32_t kTiffPhotometric = 262;
 constexpr uint32_t kTiffSamplesPerPixel = 277;
 constexpr uint32_t kTiffTileWidth = 322;
 constexpr uint32_t kTiffTileLength = 323;
+constexpr uint32_t kTiffExtraSamples = 338;
+constexpr uint64_t kTiffAssociatedAlpha = 1;
 constexpr uint32_t kTiffPhotometricLogLuv = 32845;
 // FreeImage makes LogLuv pixels three floats.
 constexpr uint64_t kTiffLogLuvBytesPerPixel = 12;
@@ -261,6 +263,10 @@ struct PictureHeader {
     // An 8- or 16-bit CMYK TIFF, whose colours FreeImage truncates: taken to RGB
     // by our own hand, rounded.
     bool cmykTiff = false;
+    // An RGBA TIFF whose colours are premultiplied by alpha (associated
+    // alpha, as GIMP writes): FreeImage keeps them so; taken back to
+    // straight colour as every other picture's is.
+    bool premultipliedTiff = false;
     // A progressive JPEG's coefficients, in bytes; 0 when none are kept.
     uint64_t coefficientBytes = 0;
     // A run-length TGA: where its packets start and the bytes of a pixel.
@@ -515,6 +521,7 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     uint64_t bits = 1;
     uint64_t samples = 1;
     uint64_t photometric = 0;
+    uint64_t extraSample = 0;
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < entries; ++i) {
         const size_t at = i * 12;
@@ -550,6 +557,8 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
             out.tileWidth = value;
         else if (tag == kTiffTileLength)
             out.tileHeight = value;
+        else if (tag == kTiffExtraSamples)
+            extraSample = value;
     }
     auto given = [&](uint32_t tag) { return std::find(seen.begin(), seen.end(), tag) != seen.end(); };
     if (!given(kTiffImageWidth) || !given(kTiffImageLength))
@@ -561,6 +570,8 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     out.greyAlphaTiff = samples == 2 && photometric <= 1 && (bits == 8 || bits == 16);
     constexpr uint64_t kTiffPhotometricSeparated = 5;
     out.cmykTiff = samples == 4 && photometric == kTiffPhotometricSeparated && (bits == 8 || bits == 16);
+    constexpr uint64_t kTiffPhotometricRgb = 2;
+    out.premultipliedTiff = samples == 4 && photometric == kTiffPhotometricRgb && extraSample == kTiffAssociatedAlpha;
     if (photometric == kTiffPhotometricLogLuv)
         out.bytesPerPixel = std::max(out.bytesPerPixel, kTiffLogLuvBytesPerPixel);
     return true;
@@ -779,6 +790,11 @@ private:
             insertedAt = 0;
             if (!step())
                 ended = true;
+            // A step that passes nothing on only changes the filter's mode;
+            // more than two in a row would never end.
+            idleSteps = copyLeft || skipLeft || !inserted.empty() ? 0 : idleSteps + 1;
+            if (idleSteps > 2)
+                ended = true;
         }
         outAt += got;
         return got;
@@ -790,6 +806,7 @@ private:
             bufferAt = std::min(target, file.size());
             copyLeft = 0;
             ended = false;
+            idleSteps = 0;
             outAt = target;
             return true;
         }
@@ -800,6 +817,7 @@ private:
             inserted.clear();
             insertedAt = 0;
             ended = false;
+            idleSteps = 0;
             stopped.clear();
             outAt = 0;
             restart();
@@ -843,6 +861,7 @@ private:
     size_t end = 0;
     uint64_t bufferAt = 0;
     size_t insertedAt = 0;
+    unsigned idleSteps = 0;
     uint64_t outAt = 0;
     bool ended = false;
     std::string stopped;
@@ -996,6 +1015,8 @@ protected:
             copyLeft = 8;
             return true;
         }
+        if (!ensure(1))
+            return false;
         if (!ensure(8)) {
             copyLeft = available();
             return true;
@@ -1518,6 +1539,32 @@ FIBITMAP* rgbFromCmyk(FIBITMAP* cmyk) {
     return rgb;
 }
 
+// Premultiplied colours of an 8-bit RGBA or a 16-bit RGBA bitmap taken back
+// to straight ones, rounded; a transparent pixel's colour is 0.
+void unpremultiply(FIBITMAP* bitmap) {
+    const unsigned width = FreeImage_GetWidth(bitmap);
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    const bool deep = FreeImage_GetImageType(bitmap) == FIT_RGBA16;
+    if (!deep && (FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 32))
+        return;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* line = FreeImage_GetScanLine(bitmap, int(y));
+        for (unsigned x = 0; x < width; ++x) {
+            if (deep) {
+                FIRGBA16* pixel = reinterpret_cast<FIRGBA16*>(line) + x;
+                const uint32_t a = pixel->alpha;
+                for (WORD* colour : {&pixel->red, &pixel->green, &pixel->blue})
+                    *colour = WORD(a ? std::min<uint32_t>(65535, (uint32_t(*colour) * 65535 + a / 2) / a) : 0);
+            } else {
+                BYTE* pixel = line + 4 * size_t(x);
+                const unsigned a = pixel[FI_RGBA_ALPHA];
+                for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE})
+                    pixel[c] = BYTE(a ? std::min(255u, (pixel[c] * 255u + a / 2) / a) : 0);
+            }
+        }
+    }
+}
+
 // The decode of a checked picture, each format through its input and with
 // the flags that read it best: a JPEG with the accurate transform and
 // smooth upsampling.
@@ -1550,6 +1597,8 @@ FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, cons
     }
     if (bitmap && header.cmykTiff)
         bitmap = rgbFromCmyk(bitmap);
+    if (bitmap && header.premultipliedTiff)
+        unpremultiply(bitmap);
     // 16-bit grey is taken down to 8 bits, as the callers' conversion to
     // 32 bits takes 16-bit colour.
     if (bitmap && FreeImage_GetImageType(bitmap) == FIT_UINT16) {

@@ -367,6 +367,8 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
         {"tiled.tif", alpha + " -define tiff:tile-geometry=16x16"},
         {"planar.tif", alpha + " -interlace Plane"},
         {"grey-alpha-associated.tif", greyAlpha + " -define tiff:alpha=associated"},
+        {"rgba-associated.tif", alpha + " -define tiff:alpha=associated -depth 8"},
+        {"rgba16-associated.tif", alpha + " -define tiff:alpha=associated -depth 16"},
         {"grey-alpha-tiled.tif", greyAlpha + " -define tiff:tile-geometry=16x16 -compress LZW"},
         {"grey-alpha-planar.tif", greyAlpha + " -interlace Plane -compress Zip"},
         {"grey-alpha-white.tif", greyAlpha + " -define tiff:photometric=min-is-white"},
@@ -383,6 +385,8 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
         {"rgb.tga", colour, "", true},
         {"rle.tga", alpha + " -compress RLE", "", true},
         {"rgba.tga", alpha, "", true},
+        {"grey.tga", grey, "", true},
+        {"palette.tga", colour, "", true},
         {"plain.dds", alpha + " -define dds:compression=none"},
     };
     for (const auto& c : cases) {
