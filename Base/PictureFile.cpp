@@ -570,6 +570,11 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     out.greyAlphaTiff = samples == 2 && photometric <= 1 && (bits == 8 || bits == 16);
     constexpr uint64_t kTiffPhotometricSeparated = 5;
     out.cmykTiff = samples == 4 && photometric == kTiffPhotometricSeparated && (bits == 8 || bits == 16);
+    // FreeImage makes 16-bit CIELab samples wrong colours (the 8-bit ones
+    // it converts).
+    constexpr uint64_t kTiffPhotometricCieLab = 8;
+    if (photometric == kTiffPhotometricCieLab && bits == 16)
+        out.fault = "The picture's colours are 16-bit CIELab, which cannot be read: ";
     constexpr uint64_t kTiffPhotometricRgb = 2;
     out.premultipliedTiff = samples == 4 && photometric == kTiffPhotometricRgb && extraSample == kTiffAssociatedAlpha;
     if (photometric == kTiffPhotometricLogLuv)

@@ -261,6 +261,7 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
         comments.insert(comments.end(), {0x21, 0xFE, 0x01, 'x', 0x00});
     gif.insert(gif.end() - 1, comments.begin(), comments.end());
     write("comments.gif", gif);
+    convert("lab16.tif", "-colorspace Lab -depth 16");
     convert("sparse.jpg");
     fs::resize_file(path("sparse.jpg"), 3ull << 30);
 
@@ -280,6 +281,7 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
         {HostilePictures::path("picture-jpeg-exif-after-first-scan-494b.jpg"), "", 8},
         {path("cmyk-16384.jpg"), "16384 x 16384 pixels whose coefficients take 2147483648 bytes", 16384},
         {path("scans-300.jpg"), "The picture is made of more than 200 scans, more than can be read", 7},
+        {path("lab16.tif"), "The picture's colours are 16-bit CIELab, which cannot be read", 7},
         {path("comments.gif"), "", 7},
         {path("sparse.jpg"), "", 7},
     };
