@@ -359,24 +359,61 @@ uint64_t coefficientBytes(const HeaderBytes& h, size_t frame, uint64_t width, ui
     return total;
 }
 
+// A view of a file's bytes that moves on as a walk over it goes: each look
+// is a bounded read, never the whole file.
+class MovingView {
+public:
+    explicit MovingView(const PictureSource& file) : file(file) {}
+    // Whether count bytes from at are in the file, and then in the view.
+    bool has(uint64_t at, size_t count) {
+        if (at >= start && at - start <= view.bytes.size() && count <= view.bytes.size() - (at - start))
+            return true;
+        start = at;
+        view = file.readAt(at, std::max(count, kViewBytes));
+        return view.has(0, count);
+    }
+    unsigned char byte(uint64_t at) const { return view.bytes[size_t(at - start)]; }
+    uint32_t be16(uint64_t at) const { return view.be16(size_t(at - start)); }
+    // count bytes from at, which has() has found in the view.
+    HeaderBytes copy(uint64_t at, size_t count) const {
+        HeaderBytes part;
+        part.bytes.assign(view.bytes.begin() + std::ptrdiff_t(at - start),
+                          view.bytes.begin() + std::ptrdiff_t(at - start + count));
+        return part;
+    }
+
+private:
+    static constexpr size_t kViewBytes = 64 * 1024;
+    const PictureSource& file;
+    HeaderBytes view;
+    uint64_t start = 0;
+};
+
+// The most steps (a segment, or a byte between segments) the JPEG header
+// walk takes before the first scan: real files take a few dozen.
+constexpr unsigned kMaxJpegHeaderSteps = 1000000;
+
 // JPEG: the frame header among the segments before the first scan; the
 // segments are walked by their lengths, so a frame header inside an
-// embedded thumbnail is never taken for the picture's. The walk goes on to
-// the first scan's header: a picture whose first scan holds fewer than all
-// its components is kept whole as coefficients, as a progressive one is.
-bool jpegHeader(const HeaderBytes& h, PictureHeader& out) {
+// embedded thumbnail is never taken for the picture's, and their bodies
+// are passed over unread (a large colour profile before the frame too).
+// The walk goes on to the first scan's header: a picture whose first scan
+// holds fewer than all its components is kept whole as coefficients, as a
+// progressive one is.
+bool jpegHeader(const PictureSource& file, PictureHeader& out) {
+    MovingView h(file);
     if (!h.has(0, 2) || h.be16(0) != 0xFFD8)
         return false;
-    size_t at = 2;
-    size_t frame = 0;
+    uint64_t at = 2;
+    HeaderBytes frame;
     bool progressive = false;
     unsigned segments = 0;
-    while (h.has(at, 2)) {
-        if (h.bytes[at] != 0xFF) {
+    for (unsigned steps = 0; steps < kMaxJpegHeaderSteps && h.has(at, 2); ++steps) {
+        if (h.byte(at) != 0xFF) {
             ++at;
             continue;
         }
-        const unsigned char marker = h.bytes[at + 1];
+        const unsigned char marker = h.byte(at + 1);
         if (marker == 0xFF) {
             ++at;
             continue;
@@ -388,32 +425,34 @@ bool jpegHeader(const HeaderBytes& h, PictureHeader& out) {
         if (marker == 0xD9 || !h.has(at + 2, 2))
             break;
         const uint32_t length = h.be16(at + 2);
-        if (length < 2 || !h.has(at + 2, length))
+        if (length < 2 || at + 2 + length > file.size())
             break;
         if (!leftOutSegment(marker) && ++segments > kMaxJpegSegments) {
             out.fault = format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments);
             break;
         }
         if (marker == 0xDA) {
-            if (frame && length >= 3 && h.bytes[at + 4] < h.bytes[frame + 9])
+            if (!frame.bytes.empty() && length >= 3 && h.has(at + 4, 1) && h.byte(at + 4) < frame.bytes[9])
                 progressive = true;
             break;
         }
-        if (frameMarker(marker) && !frame) {
-            if (length < 8 || length < 8 + 3 * uint32_t(h.bytes[at + 9]))
+        if (frameMarker(marker) && frame.bytes.empty()) {
+            if (!h.has(at, 2 + size_t(length)))
                 return false;
-            frame = at;
+            frame = h.copy(at, 2 + size_t(length));
+            if (length < 8 || length < 8 + 3 * uint32_t(frame.bytes[9]))
+                return false;
             progressive = progressiveFrame(marker);
-            out.height = h.be16(at + 5);
-            out.width = h.be16(at + 7);
-            out.bytesPerPixel = bytesPerPixel(8, h.bytes[at + 9]);
+            out.height = frame.be16(5);
+            out.width = frame.be16(7);
+            out.bytesPerPixel = bytesPerPixel(8, frame.bytes[9]);
         }
-        at += 2 + size_t(length);
+        at += 2 + uint64_t(length);
     }
-    if (!frame)
+    if (frame.bytes.empty())
         return false;
     if (progressive)
-        out.coefficientBytes = coefficientBytes(h, frame, out.width, out.height);
+        out.coefficientBytes = coefficientBytes(frame, 0, out.width, out.height);
     return true;
 }
 
@@ -588,12 +627,12 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
 bool readHeader(const PictureType& type, const PictureSource& file, PictureHeader& header) {
     if (type.format == FIF_TIFF)
         return tiffHeader(file, header);
+    if (type.format == FIF_JPEG)
+        return jpegHeader(file, header);
     const HeaderBytes prefix = file.readAt(0, kHeaderPrefixBytes);
     switch (type.format) {
     case FIF_PNG:
         return pngHeader(prefix, file.size(), header);
-    case FIF_JPEG:
-        return jpegHeader(prefix, header);
     case FIF_BMP:
         return bmpHeader(prefix, header);
     case FIF_TARGA:

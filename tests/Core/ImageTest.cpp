@@ -262,6 +262,16 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
     gif.insert(gif.end() - 1, comments.begin(), comments.end());
     write("comments.gif", gif);
     convert("lab16.tif", "-colorspace Lab -depth 16");
+    // A JPEG whose frame follows 2.6 MB of colour profile segments.
+    convert("profiled.jpg");
+    std::vector<unsigned char> profiled = readBytes(path("profiled.jpg"));
+    std::vector<unsigned char> profile;
+    for (int i = 0; i < 40; ++i) {
+        profile.insert(profile.end(), {0xFF, 0xE2, 0xFF, 0xFF});
+        profile.resize(profile.size() + 65533, 'p');
+    }
+    profiled.insert(profiled.begin() + 2, profile.begin(), profile.end());
+    write("profiled.jpg", profiled);
     convert("sparse.jpg");
     fs::resize_file(path("sparse.jpg"), 3ull << 30);
 
@@ -283,6 +293,7 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
         {path("scans-300.jpg"), "The picture is made of more than 200 scans, more than can be read", 7},
         {path("lab16.tif"), "The picture's colours are 16-bit CIELab, which cannot be read", 7},
         {path("comments.gif"), "", 7},
+        {path("profiled.jpg"), "", 7},
         {path("sparse.jpg"), "", 7},
     };
     for (const auto& c : cases) {
