@@ -257,9 +257,10 @@ struct PictureHeader {
     // A TIFF tile's pixels and the bytes each takes; 0 when not tiled.
     uint64_t tileWidth = 0;
     uint64_t tileHeight = 0;
-    // A TIFF of grey and alpha samples of 8 or 16 bits, which FreeImage
-    // reads wrong: decoded through libtiff by our own hand.
-    bool greyAlphaTiff = false;
+    // A TIFF of grey and alpha samples of 8 or 16 bits, or of 2-bit grey,
+    // which FreeImage reads wrong or not at all: decoded through libtiff by
+    // our own hand.
+    bool greyTiff = false;
     // An 8- or 16-bit CMYK TIFF, whose colours FreeImage truncates: taken to RGB
     // by our own hand, rounded.
     bool cmykTiff = false;
@@ -606,9 +607,15 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         out.tileWidth = out.tileHeight = 0;
     // Grey with alpha is widened to RGBA.
     out.bytesPerPixel = bytesPerPixel(bits, samples == 2 ? 4 : samples);
-    out.greyAlphaTiff = samples == 2 && photometric <= 1 && (bits == 8 || bits == 16);
+    out.greyTiff =
+        photometric <= 1 && ((samples == 2 && (bits == 8 || bits == 16)) || (samples == 1 && bits == 2));
     constexpr uint64_t kTiffPhotometricSeparated = 5;
     out.cmykTiff = samples == 4 && photometric == kTiffPhotometricSeparated && (bits == 8 || bits == 16);
+    // FreeImage's widest pixels are four float samples, or five of CMYK and
+    // alpha; more samples end its loader on an assertion.
+    if (samples == 0 || samples > 5 || bits * samples > 128)
+        out.fault = format("The picture's pixels are of %llu samples of %llu bits, more than can be read: ",
+                           (unsigned long long)samples, (unsigned long long)bits);
     // FreeImage makes 16-bit CIELab samples wrong colours (the 8-bit ones
     // it converts).
     constexpr uint64_t kTiffPhotometricCieLab = 8;
@@ -1416,11 +1423,11 @@ int tiffMap(thandle_t, void**, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// A grey-and-alpha TIFF's samples, 8 or 16 bits, chunky or planar, in
-// strips or tiles, to a 32-bit RGBA bitmap; premultiplied grey (associated
+// A grey TIFF's samples (2, 8 or 16 bits, with alpha or not), chunky or
+// planar, in strips or tiles, to a 32-bit RGBA bitmap; premultiplied grey (associated
 // alpha) is taken back to straight as FreeImage keeps it. Every allocation
 // libtiff makes is held within maxBytes.
-FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
+FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
     TiffHandle handle{&file, 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
@@ -1451,8 +1458,8 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
     const bool premultiplied = extraCount == 1 && extra && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    const bool fits = width > 0 && height > 0 && samples == 2 && (bits == 8 || bits == 16) &&
-                      sampleFormat == SAMPLEFORMAT_UINT &&
+    const bool fits = width > 0 && height > 0 && (samples == 1 || samples == 2) &&
+                      (bits == 2 || bits == 8 || bits == 16) && sampleFormat == SAMPLEFORMAT_UINT &&
                       (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
                       uint64_t(width) * height * 4 <= maxBytes;
     FIBITMAP* bitmap = fits ? FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
@@ -1462,21 +1469,27 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
         TIFFClose(tiff);
         return nullptr;
     }
-    const unsigned bytesPerSample = bits / 8;
-    const unsigned chunky = planar == PLANARCONFIG_CONTIG ? 2 : 1;
-    const unsigned planes = planar == PLANARCONFIG_CONTIG ? 1 : 2;
-    // One sample of a pixel as 16 bits.
-    auto sample16 = [&](const unsigned char* at) -> unsigned {
-        if (bytesPerSample == 1)
-            return unsigned(at[0]) * 257;
-        uint16_t value;
-        std::memcpy(&value, at, 2);
-        return value;
+    const bool contiguous = planar == PLANARCONFIG_CONTIG;
+    const unsigned chunky = contiguous ? samples : 1;
+    const unsigned planes = contiguous ? 1 : samples;
+    // The bytes a row of width samples of one plane takes at least.
+    const uint64_t rowBytes = (uint64_t(width) * chunky * bits + 7) / 8;
+    // Sample index of a row, as 16 bits.
+    auto sample16 = [&](const unsigned char* row, size_t index) -> unsigned {
+        if (bits == 16) {
+            uint16_t value;
+            std::memcpy(&value, row + 2 * index, 2);
+            return value;
+        }
+        if (bits == 8)
+            return unsigned(row[index]) * 257;
+        return ((row[index / 4] >> (6 - 2 * (index % 4))) & 3u) * 21845;
     };
-    // Pixel (x, y) from the samples at grey and alpha.
-    auto put = [&](uint32_t x, uint32_t y, const unsigned char* grey, const unsigned char* alpha) {
-        unsigned g = sample16(grey);
-        const unsigned a = sample16(alpha);
+    // Pixel (x, y) from its grey sample and its alpha sample, if any.
+    auto put = [&](uint32_t x, uint32_t y, const unsigned char* greyRow, size_t greyAt, const unsigned char* alphaRow,
+                   size_t alphaAt) {
+        unsigned g = sample16(greyRow, greyAt);
+        const unsigned a = alphaRow ? sample16(alphaRow, alphaAt) : 65535;
         if (photometric == PHOTOMETRIC_MINISWHITE)
             g = 65535 - g;
         if (premultiplied)
@@ -1486,6 +1499,13 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
         pixel[FI_RGBA_RED] = pixel[FI_RGBA_GREEN] = pixel[FI_RGBA_BLUE] = to8(g);
         pixel[FI_RGBA_ALPHA] = to8(a);
     };
+    // Pixel x of a row held as planes (one, or grey and alpha apart).
+    auto putFrom = [&](uint32_t x, uint32_t y, const unsigned char* first, const unsigned char* second, size_t at) {
+        if (contiguous)
+            put(x, y, first, at * samples, samples == 2 ? first : nullptr, at * samples + 1);
+        else
+            put(x, y, first, at, second, at);
+    };
     bool read = true;
     if (TIFFIsTiled(tiff)) {
         uint32_t tileWidth = 0;
@@ -1493,9 +1513,10 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
         const tmsize_t tileBytes = TIFFTileSize(tiff);
-        read = tileWidth > 0 && tileHeight > 0 && tileBytes > 0 &&
-               uint64_t(tileBytes) >= uint64_t(tileWidth) * tileHeight * chunky * bytesPerSample &&
-               uint64_t(tileBytes) * planes <= maxBytes;
+        const tmsize_t tileRowBytes = TIFFTileRowSize(tiff);
+        read = tileWidth > 0 && tileHeight > 0 && tileBytes > 0 && tileRowBytes > 0 &&
+               uint64_t(tileRowBytes) * 8 >= uint64_t(tileWidth) * chunky * bits &&
+               uint64_t(tileBytes) >= uint64_t(tileRowBytes) * tileHeight && uint64_t(tileBytes) * planes <= maxBytes;
         std::vector<std::vector<unsigned char>> tile(planes);
         for (uint32_t ty = 0; read && ty < height; ty += tileHeight)
             for (uint32_t tx = 0; read && tx < width; tx += tileWidth) {
@@ -1503,35 +1524,30 @@ FIBITMAP* decodeGreyAlphaTiff(const PictureSource& file, uint64_t maxBytes) {
                     tile[p].resize(size_t(tileBytes));
                     read = TIFFReadTile(tiff, tile[p].data(), tx, ty, 0, uint16_t(p)) >= 0;
                 }
-                for (uint32_t y = ty; read && y < std::min(height, ty + tileHeight); ++y)
-                    for (uint32_t x = tx; x < std::min(width, tx + tileWidth); ++x) {
-                        const size_t at = (size_t(y - ty) * tileWidth + (x - tx)) * chunky * bytesPerSample;
-                        if (planes == 1)
-                            put(x, y, &tile[0][at], &tile[0][at + bytesPerSample]);
-                        else
-                            put(x, y, &tile[0][at], &tile[1][at]);
-                    }
+                for (uint32_t y = ty; read && y < std::min(height, ty + tileHeight); ++y) {
+                    const size_t rowAt = size_t(y - ty) * size_t(tileRowBytes);
+                    for (uint32_t x = tx; x < std::min(width, tx + tileWidth); ++x)
+                        putFrom(x, y, &tile[0][rowAt], planes == 2 ? &tile[1][rowAt] : nullptr, x - tx);
+                }
             }
     } else {
         const tmsize_t lineBytes = TIFFScanlineSize(tiff);
-        read = lineBytes > 0 && uint64_t(lineBytes) >= uint64_t(width) * chunky * bytesPerSample;
+        read = lineBytes > 0 && uint64_t(lineBytes) >= rowBytes;
         std::vector<unsigned char> line(read ? size_t(lineBytes) : 0);
         // Planes are read one after the other, each row in order, as a
         // compressed strip is decoded: the grey plane is kept meanwhile.
-        std::vector<unsigned char> greyPlane(read && planes == 2 ? size_t(width) * height * bytesPerSample : 0);
+        std::vector<unsigned char> greyPlane(read && planes == 2 ? size_t(rowBytes) * height : 0);
         for (uint32_t y = 0; read && planes == 2 && y < height; ++y) {
             read = TIFFReadScanline(tiff, line.data(), y, 0) >= 0;
-            std::memcpy(&greyPlane[size_t(y) * width * bytesPerSample], line.data(), size_t(width) * bytesPerSample);
+            std::memcpy(&greyPlane[size_t(y) * size_t(rowBytes)], line.data(), size_t(rowBytes));
         }
         for (uint32_t y = 0; read && y < height; ++y) {
             read = TIFFReadScanline(tiff, line.data(), y, uint16_t(planes - 1)) >= 0;
-            for (uint32_t x = 0; read && x < width; ++x) {
-                const size_t at = size_t(x) * chunky * bytesPerSample;
+            for (uint32_t x = 0; read && x < width; ++x)
                 if (planes == 1)
-                    put(x, y, &line[at], &line[at + bytesPerSample]);
+                    putFrom(x, y, line.data(), nullptr, x);
                 else
-                    put(x, y, &greyPlane[(size_t(y) * width + x) * bytesPerSample], &line[at]);
-            }
+                    putFrom(x, y, &greyPlane[size_t(y) * size_t(rowBytes)], line.data(), x);
         }
     }
     TIFFClose(tiff);
@@ -1643,8 +1659,8 @@ FIBITMAP* eightBitsFromFloat(FIBITMAP* floats) {
 // smooth upsampling.
 FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, const PictureHeader& header,
                         unsigned long long maxPixels, std::string& stopped) {
-    if (header.greyAlphaTiff)
-        return decodeGreyAlphaTiff(file, product(maxPixels, kConvertedBytesPerPixel));
+    if (header.greyTiff)
+        return decodeGreyTiff(file, product(maxPixels, kConvertedBytesPerPixel));
     std::unique_ptr<DecoderInput> input;
     int flags = 0;
     if (type.format == FIF_JPEG) {

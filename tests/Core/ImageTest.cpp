@@ -373,6 +373,8 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
         {"rgba.tif", alpha},
         {"grey.tif", grey},
         {"grey16.tif", grey + " -depth 16"},
+        {"grey2.tif", grey + " -depth 2"},
+        {"grey2-tiled.tif", grey + " -depth 2 -define tiff:tile-geometry=16x16"},
         {"grey-alpha.tif", greyAlpha},
         {"grey-alpha16.tif", greyAlpha + " -depth 16"},
         {"palette.tif", colour + " -type Palette"},
