@@ -390,8 +390,9 @@ private:
     uint64_t start = 0;
 };
 
-// The most steps (a segment, or a byte between segments) the JPEG header
-// walk takes before the first scan: real files take a few dozen.
+// The most steps (a segment or a byte between segments of a JPEG, a block
+// or sub-block of a GIF) a header walk takes before the picture's first
+// data: real files take a few dozen.
 constexpr unsigned kMaxJpegHeaderSteps = 1000000;
 
 // JPEG: the frame header among the segments before the first scan; the
@@ -500,29 +501,35 @@ bool tgaHeader(const HeaderBytes& h, PictureHeader& out) {
 
 // GIF: the logical screen, and the first image's own rectangle, which the
 // decoder allocates when it is the larger. Only the first image is decoded.
-bool gifHeader(const HeaderBytes& h, PictureHeader& out) {
+// The blocks before it are walked by their sub-blocks' lengths in bounded
+// reads, as many steps as a JPEG's header walk at most.
+bool gifHeader(const PictureSource& file, PictureHeader& out) {
+    MovingView h(file);
     if (!h.has(0, 13))
         return false;
-    out.width = h.le16(6);
-    out.height = h.le16(8);
-    size_t at = 13;
-    if (h.bytes[10] & 0x80)
-        at += size_t(3) << ((h.bytes[10] & 7) + 1);
-    while (h.has(at, 1)) {
-        const unsigned char block = h.bytes[at];
+    const HeaderBytes screen = h.copy(0, 13);
+    out.width = screen.le16(6);
+    out.height = screen.le16(8);
+    uint64_t at = 13;
+    if (screen.bytes[10] & 0x80)
+        at += uint64_t(3) << ((screen.bytes[10] & 7) + 1);
+    unsigned steps = 0;
+    while (h.has(at, 1) && ++steps < kMaxJpegHeaderSteps) {
+        const unsigned char block = h.byte(at);
         if (block == 0x2C) {
             if (!h.has(at, 9))
                 return false;
-            out.width = std::max<uint64_t>(out.width, h.le16(at + 5));
-            out.height = std::max<uint64_t>(out.height, h.le16(at + 7));
+            const HeaderBytes image = h.copy(at, 9);
+            out.width = std::max<uint64_t>(out.width, image.le16(5));
+            out.height = std::max<uint64_t>(out.height, image.le16(7));
             return true;
         }
         if (block != 0x21 || !h.has(at, 2))
             return false;
         at += 2;
         // Sub-blocks, each led by its length, until a length of 0.
-        while (h.has(at, 1) && h.bytes[at] != 0)
-            at += size_t(h.bytes[at]) + 1;
+        while (h.has(at, 1) && h.byte(at) != 0 && ++steps < kMaxJpegHeaderSteps)
+            at += uint64_t(h.byte(at)) + 1;
         ++at;
     }
     return false;
@@ -645,7 +652,7 @@ bool readHeader(const PictureType& type, const PictureSource& file, PictureHeade
     case FIF_TARGA:
         return tgaHeader(prefix, header);
     case FIF_GIF:
-        return gifHeader(prefix, header);
+        return gifHeader(file, header);
     case FIF_DDS:
         return ddsHeader(prefix, header);
     default:
