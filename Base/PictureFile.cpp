@@ -205,8 +205,8 @@ bool plausibleTga(const HeaderBytes& h) {
     const unsigned colourMapType = h.bytes[1];
     const unsigned imageType = h.bytes[2];
     const unsigned depth = h.bytes[16];
-    const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                           imageType == 10 || imageType == 11;
+    const bool knownType =
+        imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 || imageType == 10 || imageType == 11;
     const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
     const bool mapped = imageType == 1 || imageType == 9;
     return colourMapType <= 1 && knownType && knownDepth && (!mapped || colourMapType == 1);
@@ -334,7 +334,9 @@ bool frameMarker(unsigned char marker) {
 bool leftOutSegment(unsigned char marker) {
     return marker == 0xFE || (marker >= 0xE1 && marker <= 0xEF && marker != 0xEE);
 }
-bool progressiveFrame(unsigned char marker) { return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE; }
+bool progressiveFrame(unsigned char marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
 
 // The coefficients libjpeg keeps for a whole picture: each component's
 // blocks, rounded up to whole units of its sampling, 64 coefficients of
@@ -430,7 +432,8 @@ bool jpegHeader(const PictureSource& file, PictureHeader& out) {
         if (length < 2 || at + 2 + length > file.size())
             break;
         if (!leftOutSegment(marker) && ++segments > kMaxJpegSegments) {
-            out.fault = format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments);
+            out.fault =
+                format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments);
             break;
         }
         if (marker == 0xDA) {
@@ -614,8 +617,7 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         out.tileWidth = out.tileHeight = 0;
     // Grey with alpha is widened to RGBA.
     out.bytesPerPixel = bytesPerPixel(bits, samples == 2 ? 4 : samples);
-    out.greyTiff =
-        photometric <= 1 && ((samples == 2 && (bits == 8 || bits == 16)) || (samples == 1 && bits == 2));
+    out.greyTiff = photometric <= 1 && ((samples == 2 && (bits == 8 || bits == 16)) || (samples == 1 && bits == 2));
     constexpr uint64_t kTiffPhotometricSeparated = 5;
     out.cmykTiff = samples == 4 && photometric == kTiffPhotometricSeparated && (bits == 8 || bits == 16);
     // FreeImage's widest pixels are four float samples, or five of CMYK and
@@ -645,18 +647,12 @@ bool readHeader(const PictureType& type, const PictureSource& file, PictureHeade
         return jpegHeader(file, header);
     const HeaderBytes prefix = file.readAt(0, kHeaderPrefixBytes);
     switch (type.format) {
-    case FIF_PNG:
-        return pngHeader(prefix, file.size(), header);
-    case FIF_BMP:
-        return bmpHeader(prefix, header);
-    case FIF_TARGA:
-        return tgaHeader(prefix, header);
-    case FIF_GIF:
-        return gifHeader(file, header);
-    case FIF_DDS:
-        return ddsHeader(prefix, header);
-    default:
-        return false;
+    case FIF_PNG: return pngHeader(prefix, file.size(), header);
+    case FIF_BMP: return bmpHeader(prefix, header);
+    case FIF_TARGA: return tgaHeader(prefix, header);
+    case FIF_GIF: return gifHeader(file, header);
+    case FIF_DDS: return ddsHeader(prefix, header);
+    default: return false;
     }
 }
 
@@ -971,13 +967,9 @@ protected:
             mode = Mode::Markers;
             copyLeft = std::min<size_t>(2, available());
             return true;
-        case Mode::Tail:
-            copyLeft = available();
-            return true;
-        case Mode::Scan:
-            return scanStep();
-        case Mode::Markers:
-            return markerStep();
+        case Mode::Tail: copyLeft = available(); return true;
+        case Mode::Scan: return scanStep();
+        case Mode::Markers: return markerStep();
         }
         return false;
     }
@@ -1020,10 +1012,12 @@ private:
             return true;
         }
         if (++segments > kMaxJpegSegments)
-            return stop(format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments));
+            return stop(
+                format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments));
         if (marker == 0xDA) {
             if (++scans > kMaxJpegScans)
-                return stop(format("The picture is made of more than %u scans, more than can be read: ", kMaxJpegScans));
+                return stop(
+                    format("The picture is made of more than %u scans, more than can be read: ", kMaxJpegScans));
             mode = Mode::Scan;
         }
         copyLeft = segment;
@@ -1168,8 +1162,7 @@ protected:
             return true;
         }
         case Mode::Trailer:
-        case Mode::End:
-            break;
+        case Mode::End: break;
         }
         return false;
     }
@@ -1288,7 +1281,9 @@ protected:
     }
 
 private:
-    static bool laterHeader(uint64_t infoSize) { return infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124; }
+    static bool laterHeader(uint64_t infoSize) {
+        return infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
+    }
     static bool runLength(uint64_t compression, unsigned bits) {
         return (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
     }
@@ -1442,8 +1437,8 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<uint64_t>(maxBytes, INT64_MAX)));
     TIFFOpenOptionsSetErrorHandlerExtR(options, &tiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &tiffQuiet, nullptr);
-    TIFF* tiff = TIFFClientOpenExt("picture", "rm", &handle, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose,
-                                   &tiffSize, &tiffMap, &tiffUnmap, options);
+    TIFF* tiff = TIFFClientOpenExt("picture", "rm", &handle, &tiffRead, &tiffWrite, &tiffSeek, &tiffClose, &tiffSize,
+                                   &tiffMap, &tiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return nullptr;
@@ -1469,9 +1464,9 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
                       (bits == 2 || bits == 8 || bits == 16) && sampleFormat == SAMPLEFORMAT_UINT &&
                       (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
                       uint64_t(width) * height * 4 <= maxBytes;
-    FIBITMAP* bitmap = fits ? FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                                 FI_RGBA_BLUE_MASK)
-                            : nullptr;
+    FIBITMAP* bitmap =
+        fits ? FreeImage_Allocate(int(width), int(height), 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)
+             : nullptr;
     if (!bitmap) {
         TIFFClose(tiff);
         return nullptr;
@@ -1572,9 +1567,9 @@ FIBITMAP* rgbFromCmyk(FIBITMAP* cmyk) {
     const unsigned height = FreeImage_GetHeight(cmyk);
     const bool deep = FreeImage_GetImageType(cmyk) == FIT_RGBA16;
     const bool known = deep || (FreeImage_GetImageType(cmyk) == FIT_BITMAP && FreeImage_GetBPP(cmyk) == 32);
-    FIBITMAP* rgb = known ? FreeImage_Allocate(int(width), int(height), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                               FI_RGBA_BLUE_MASK)
-                          : nullptr;
+    FIBITMAP* rgb =
+        known ? FreeImage_Allocate(int(width), int(height), 24, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK)
+              : nullptr;
     if (!rgb) {
         FreeImage_Unload(cmyk);
         return nullptr;
@@ -1642,8 +1637,8 @@ FIBITMAP* eightBitsFromFloat(FIBITMAP* floats) {
         return floats;
     const unsigned width = FreeImage_GetWidth(floats);
     const unsigned height = FreeImage_GetHeight(floats);
-    FIBITMAP* out = FreeImage_Allocate(int(width), int(height), int(8 * channels), FI_RGBA_RED_MASK,
-                                       FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* out = FreeImage_Allocate(int(width), int(height), int(8 * channels), FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                       FI_RGBA_BLUE_MASK);
     if (out) {
         constexpr int kOrder[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
         for (unsigned y = 0; y < height; ++y) {

@@ -79,7 +79,8 @@ protected:
     }
     // A hostile file as found by the fuzzer, whose first byte chose the format.
     std::string hostile(const std::string& name, const std::string& as) const {
-        std::vector<unsigned char> bytes = readBytes(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name);
+        std::vector<unsigned char> bytes =
+            readBytes(std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name);
         EXPECT_GT(bytes.size(), 1u) << name;
         write(as, std::vector<unsigned char>(bytes.begin() + (bytes.empty() ? 0 : 1), bytes.end()));
         return path(as);
@@ -100,9 +101,10 @@ TEST_F(ImageTest, EachFormatTheRoadsAdmitIsReadWithFreeImagesPixels) {
     const struct {
         const char* name;
         const char* extra;
-    } cases[] = {{"small.png", ""},  {"small.jpg", ""},  {"small.jpeg", ""}, {"small.bmp", "BMP3:"},
-                 {"small.gif", ""},  {"small.tif", ""},  {"small.tiff", ""}, {"small.tga", ""},
-                 {"small.dds", "-define dds:compression=none"}, {"SMALL.PNG", ""}};
+    } cases[] = {{"small.png", ""},      {"small.jpg", ""}, {"small.jpeg", ""},
+                 {"small.bmp", "BMP3:"}, {"small.gif", ""}, {"small.tif", ""},
+                 {"small.tiff", ""},     {"small.tga", ""}, {"small.dds", "-define dds:compression=none"},
+                 {"SMALL.PNG", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string extra = c.extra;
@@ -282,7 +284,8 @@ TEST_F(ImageTest, TheHeaderCheckReadsAsTheDecodersRead) {
         unsigned long long width;
     } cases[] = {
         // Width and height given twice: 16384 x 16384 float RGBA as libtiff reads it, 1 x 1 after.
-        {HostilePictures::path("picture-tiff-size-given-twice-458b.tif"), "16384 x 16384 pixels of 16 bytes each", 16384},
+        {HostilePictures::path("picture-tiff-size-given-twice-458b.tif"), "16384 x 16384 pixels of 16 bytes each",
+         16384},
         {HostilePictures::path("picture-tiff-tile-65520-150b.tif"), "tiles of 65520 x 65520 pixels", 1},
         {HostilePictures::path("picture-tga-rle-cut-23b.tga"), "run-length data end before its 64 x 64 pixels do", 64},
         {HostilePictures::path("picture-png-text-chunk-2gib-103b.png"),
@@ -449,8 +452,8 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
                 worstAt = at;
             }
         }
-        EXPECT_LE(worst, 1) << "pixel " << worstAt / 4 << " channel " << worstAt % 4 << ": "
-                            << int(rgba[worstAt]) << " here, " << int(expected[worstAt]) << " by ImageMagick";
+        EXPECT_LE(worst, 1) << "pixel " << worstAt / 4 << " channel " << worstAt % 4 << ": " << int(rgba[worstAt])
+                            << " here, " << int(expected[worstAt]) << " by ImageMagick";
     }
 }
 
@@ -479,7 +482,8 @@ TEST_F(ImageTest, RunLengthBmpsReadAsTheirCodesSay) {
         le(file, 16, 4);
         le(file, 0, 4);
         for (unsigned i = 0; i < 16; ++i)
-            file.insert(file.end(), {(unsigned char)(8 * i), (unsigned char)(255 - 16 * i), (unsigned char)(16 * i), 0});
+            file.insert(file.end(),
+                        {(unsigned char)(8 * i), (unsigned char)(255 - 16 * i), (unsigned char)(16 * i), 0});
         file.insert(file.end(), codes.begin(), codes.end());
         return file;
     };
@@ -491,7 +495,8 @@ TEST_F(ImageTest, RunLengthBmpsReadAsTheirCodesSay) {
     } cases[] = {
         // A run of 1, 2, 1, 2; an end of line; three literal pixels 3, 4, 5
         // and a run of one 7; the end.
-        {"rle4.bmp", bmp(4, 2, {0x04, 0x12, 0x00, 0x00, 0x00, 0x03, 0x34, 0x50, 0x01, 0x77, 0x00, 0x01}),
+        {"rle4.bmp",
+         bmp(4, 2, {0x04, 0x12, 0x00, 0x00, 0x00, 0x03, 0x34, 0x50, 0x01, 0x77, 0x00, 0x01}),
          {3, 4, 5, 7, 1, 2, 1, 2}},
         // A run of two 5s, a move of one across and one up, a 9, the end.
         {"rle8.bmp", bmp(8, 1, {0x02, 0x05, 0x00, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00, 0x01}), {0, 0, 0, 9, 5, 5, 0, 0}},

@@ -21,7 +21,7 @@ namespace {
 
 // File names' extensions, admitted and not; the order is the one the kept
 // reproducers were found with (byte 22 is DDS).
-const char* const kExtensions[] = {"png", "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
+const char* const kExtensions[] = {"png",  "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
                                    "wbmp", "jp2", "j2k", "iff", "psd", "pcx", "koa", "xbm"};
 constexpr size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
 // Small enough that a run is not about decoding large pictures.
