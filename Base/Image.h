@@ -20,11 +20,12 @@ public:
     // The same, with why it failed in reason: the system's words for a
     // failed write ("No space left on device"), else what could not be done.
     static bool saveFile(fipImage& image, const std::string& path, int flags, std::string& reason);
-    // Outside pictures are read only as one of the formats named by the
-    // extensions tif, tiff, jpg, jpeg, bmp, png, gif, tga and dds, and only
-    // when the file's bytes are that format's. Empty when the file passes;
-    // otherwise the one line that refuses it ("a.png is not a PNG picture;
-    // it was not read."), without a line end. Nothing is decoded.
+    // Outside pictures are read as the format their bytes are, whatever
+    // their name: TIFF, JPEG, BMP, PNG, GIF or DDS, or a TGA (which has no
+    // signature) by the extension tga. The file is opened without waiting
+    // and must be a regular file. Empty when the file passes; otherwise the
+    // one line that refuses it ("a.png is not a PNG picture; it was not
+    // read."), without a line end. Nothing is decoded.
     static std::string pictureRefusal(const std::string& path);
     // Whether pictureRefusal passes the file.
     static bool isReadableImageFile(const std::string& path);

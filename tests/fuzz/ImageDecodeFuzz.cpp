@@ -1,7 +1,8 @@
 // libFuzzer target for the checked decode of picture files from outside
 // (asset previews, imports, Edit XML stills, brush textures): the first byte
-// chooses the file name's extension, which the bytes must agree with, and
-// the rest is the file. A picture is decoded only within its declared size,
+// chooses the file name's extension (which decides only a TGA's reading:
+// the bytes choose the format), and the rest is the file. A picture is
+// decoded only within its declared size,
 // and what is decoded holds no more pixels, nor more bytes than as many
 // 32-bit pixels.
 // Built by tests/fuzz/run-image-decode-fuzz, and replayed in the suite.
@@ -18,9 +19,9 @@
 
 namespace {
 
-// The file types whose decoders FreeImage picks by name; the order is the
-// one the kept reproducers were found with (byte 22 is DDS).
-const char* const kExtensions[] = {"png", "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
+// File names' extensions, admitted and not; the order is the one the kept
+// reproducers were found with (byte 22 is DDS).
+const char* const kExtensions[] = {"png",  "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
                                    "wbmp", "jp2", "j2k", "iff", "psd", "pcx", "koa", "xbm"};
 constexpr size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
 // Small enough that a run is not about decoding large pictures.
