@@ -1,5 +1,7 @@
 #include "Core/Log.h"
 
+#include "Base/WriteAll.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -103,16 +105,9 @@ ThreadLines* threadLines() {
 
 void writeLogRecord(int fd, const char* data, size_t size) {
     std::lock_guard<std::mutex> lock(recordLock);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= size_t(written);
-    }
+    // A record the descriptor does not take is lost: there is nowhere to
+    // say so.
+    G3D::writeAll(fd, data, size);
 }
 
 // ------------------------------------------------------ other writers' lines

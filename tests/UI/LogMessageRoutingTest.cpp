@@ -1,5 +1,6 @@
 #include "UI/LogMessageRouting.h"
 
+#include "Core/LibavLog.h"
 #include "Core/Log.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,39 @@ TEST(LogMessageRoutingTest, LibavPiecesAreWrittenAtTheThreadsEndAndTheCut) {
     EXPECT_EQ(lines[3], "main begins, main ends");
     EXPECT_EQ(lines[4], "second");
     EXPECT_EQ(lines[5], "third");
+}
+
+// A line libav sends in a million one-character pieces: each byte is
+// searched for a line end once, so the line costs its length; it arrives
+// whole, cut at 64 KiB.
+TEST(LogMessageRoutingTest, ALineOfAMillionPiecesIsSearchedOnce) {
+    constexpr size_t kPieces = 1000000;
+    PipeLog pipeLog;
+    unsigned long long searched = 0;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        Component component{&kComponentClass};
+        const unsigned long long before = LibavLog::searchedBytes();
+        for (size_t i = 0; i < kPieces; ++i)
+            av_log(&component, AV_LOG_ERROR, "x");
+        av_log(&component, AV_LOG_ERROR, "\n");
+        searched = LibavLog::searchedBytes() - before;
+    }
+    // The pieces, the line end and the component's prefix once.
+    EXPECT_GE(searched, kPieces + 1);
+    EXPECT_LE(searched, kPieces + 1 + 200);
+    size_t pieces = 0;
+    size_t lines = 0;
+    std::istringstream in(pipeLog.received());
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+        if (line.rfind("[test-decoder @ 0x", 0) == 0)
+            line = line.substr(line.find("] ") + 2);
+        EXPECT_EQ(line.find_first_not_of('x'), std::string::npos) << line.substr(0, 80);
+        pieces += line.size();
+    }
+    EXPECT_EQ(pieces, kPieces);
+    EXPECT_EQ(lines, kPieces / (64 * 1024) + 1);
 }
 
 } // namespace LogMessageRoutingTestCases
