@@ -3,6 +3,10 @@
 #include "UI/QCustomApplication.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,3 +117,75 @@ void QtUtils::addWidthSpacer(QMessageBox& box, int width) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
                       grid->columnCount());
 }
+
+QPoint QtUtils::framePlaceInside(const QRect& frame, const QRect& available) {
+    const auto axis = [](int start, int length, int first, int room) {
+        if (length >= room)
+            return first;
+        return std::clamp(start, first, first + room - length);
+    };
+    return {axis(frame.left(), frame.width(), available.left(), available.width()),
+            axis(frame.top(), frame.height(), available.top(), available.height())};
+}
+
+namespace {
+
+// The frame the window has, or will have once the window manager frames it:
+// until it is framed, the margins of another framed window of the program.
+QRect expectedFrame(const QWidget& window) {
+    QMargins margins;
+    if (const QWindow* handle = window.windowHandle())
+        margins = handle->frameMargins();
+    if (margins.isNull())
+        for (const QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window && other->isVisible() && other->windowHandle() &&
+                !other->windowHandle()->frameMargins().isNull()) {
+                margins = other->windowHandle()->frameMargins();
+                break;
+            }
+    return window.geometry().marginsAdded(margins);
+}
+
+// Moves its window inside the screen when it is shown and when it moves,
+// which it does as the window manager frames it; a few times a showing at
+// most, so that a window manager that places it elsewhere again wins.
+class InsideScreen : public QObject {
+public:
+    explicit InsideScreen(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window) {
+            if (event->type() == QEvent::Show)
+                m_moves = 0;
+            if (event->type() == QEvent::Show || event->type() == QEvent::Move)
+                place();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        const QScreen* screen = m_window->screen();
+        if (!screen || m_moves >= 3)
+            return;
+        const QRect frame = expectedFrame(*m_window);
+        const QPoint corner = QtUtils::framePlaceInside(frame, screen->availableGeometry());
+        if (corner == frame.topLeft())
+            return;
+        ++m_moves;
+        // move() places the corner of a top-level window's frame.
+        m_window->move(corner);
+    }
+
+    QWidget* m_window;
+    int m_moves = 0;
+};
+
+} // namespace
+
+void QtUtils::keepInsideScreen(QWidget* window) {
+    if (!window)
+        return;
+    window->installEventFilter(new InsideScreen(window));
+}
+

@@ -1,5 +1,6 @@
 #include "UI/LogMessageRouting.h"
 
+#include "Base/ModelImportLog.h"
 #include "Core/LibavLog.h"
 #include "Core/Log.h"
 
@@ -14,7 +15,10 @@ extern "C" {
 #include <libavutil/version.h>
 }
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -37,8 +41,11 @@ public:
         fcntl(m_ends[1], F_SETPIPE_SZ, 4096);
         m_reader = std::thread([this] {
             char chunk[1024];
-            for (ssize_t got; (got = ::read(m_ends[0], chunk, sizeof chunk)) > 0;)
+            for (ssize_t got; (got = ::read(m_ends[0], chunk, sizeof chunk)) > 0;) {
+                std::lock_guard<std::mutex> guard(m_lock);
                 m_received.append(chunk, size_t(got));
+                m_arrived.notify_all();
+            }
         });
     }
     ~PipeLog() {
@@ -49,6 +56,18 @@ public:
         ::close(m_ends[0]);
     }
     int fd() const { return m_ends[1]; }
+    // Whether text has arrived within a generous time, while writers may
+    // still write.
+    bool waitFor(const std::string& text) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_arrived.wait_for(guard, std::chrono::seconds(30),
+                                  [&] { return m_received.find(text) != std::string::npos; });
+    }
+    // What has arrived so far.
+    std::string arrived() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_received;
+    }
     // Everything written, once every writer is done.
     const std::string& received() {
         ::close(m_ends[1]);
@@ -60,6 +79,8 @@ public:
 private:
     int m_ends[2] = {-1, -1};
     std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
     std::string m_received;
 };
 
@@ -275,6 +296,46 @@ TEST(LogMessageRoutingTest, ALineOfAMillionPiecesIsSearchedOnce) {
     }
     EXPECT_EQ(pieces, kPieces);
     EXPECT_EQ(lines, kPieces / (64 * 1024) + 1);
+}
+
+// A read's repeated warning is counted when the read ends, before any later
+// line of the log: the count lands beside the read's lines.
+TEST(LogMessageRoutingTest, ARepeatedWarningIsCountedWhenItsReadEnds) {
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        for (int i = 0; i < 27; ++i)
+            ModelImportLog::write("assimp warning: 3DS: Skipping TCB animation info", 48);
+        ModelImportLog::readEnded();
+        // Another thread's line: it does not end this thread's fold.
+        std::thread([] { qWarning("after the read"); }).join();
+    }
+    EXPECT_EQ(pipeLog.received(), "assimp warning: 3DS: Skipping TCB animation info\n"
+                                  "assimp warning: 3DS: Skipping TCB animation info came 26 more times\n"
+                                  "after the read\n");
+}
+
+// A repeat on a thread that says nothing more is counted a second after it
+// came, while the routing still runs; the same message after the count is
+// written again.
+TEST(LogMessageRoutingTest, ARepeatIsCountedWhenItsThreadFallsSilent) {
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        std::thread([] {
+            for (int i = 0; i < 5; ++i)
+                qWarning("a stalled decoder");
+        }).join();
+        for (int i = 0; i < 3; ++i)
+            qWarning("the same complaint");
+        EXPECT_TRUE(pipeLog.waitFor("the same complaint came 2 more times\n")) << pipeLog.arrived();
+        qWarning("the same complaint");
+    }
+    const std::string text = pipeLog.received();
+    EXPECT_NE(text.find("a stalled decoder\na stalled decoder came 4 more times\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("the same complaint\nthe same complaint came 2 more times\nthe same complaint\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace LogMessageRoutingTestCases
