@@ -267,9 +267,13 @@ TEST(LogMessageRoutingTest, LibavPiecesAreWrittenAtTheThreadsEndAndTheCut) {
 
 // A line libav sends in a million one-character pieces: each byte is
 // searched for a line end once, so the line costs its length; it arrives
-// whole, cut at 64 KiB.
+// whole, cut at 64 KiB. (The letters run through the alphabet, so that no
+// two cut lines are alike and folded as a repeat.)
 TEST(LogMessageRoutingTest, ALineOfAMillionPiecesIsSearchedOnce) {
     constexpr size_t kPieces = 1000000;
+    std::string sent(kPieces, ' ');
+    for (size_t i = 0; i < kPieces; ++i)
+        sent[i] = char('a' + i % 26);
     PipeLog pipeLog;
     unsigned long long searched = 0;
     {
@@ -277,24 +281,23 @@ TEST(LogMessageRoutingTest, ALineOfAMillionPiecesIsSearchedOnce) {
         Component component{&kComponentClass};
         const unsigned long long before = LibavLog::searchedBytes();
         for (size_t i = 0; i < kPieces; ++i)
-            av_log(&component, AV_LOG_ERROR, "x");
+            av_log(&component, AV_LOG_ERROR, "%c", sent[i]);
         av_log(&component, AV_LOG_ERROR, "\n");
         searched = LibavLog::searchedBytes() - before;
     }
     // The pieces, the line end and the component's prefix once.
     EXPECT_GE(searched, kPieces + 1);
     EXPECT_LE(searched, kPieces + 1 + 200);
-    size_t pieces = 0;
+    std::string received;
     size_t lines = 0;
     std::istringstream in(pipeLog.received());
     for (std::string line; std::getline(in, line);) {
         ++lines;
         if (line.rfind("[test-decoder @ 0x", 0) == 0)
             line = line.substr(line.find("] ") + 2);
-        EXPECT_EQ(line.find_first_not_of('x'), std::string::npos) << line.substr(0, 80);
-        pieces += line.size();
+        received += line;
     }
-    EXPECT_EQ(pieces, kPieces);
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
     EXPECT_EQ(lines, kPieces / (64 * 1024) + 1);
 }
 

@@ -93,8 +93,9 @@ TEST(QtUtilsTest, AFramePlacedInsideTheAvailableArea) {
         EXPECT_EQ(corner, c.corner) << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
                                     << c.frame.height();
         const QRect placed(corner, c.frame.size());
-        if (c.frame.width() <= available.width() && c.frame.height() <= available.height())
+        if (c.frame.width() <= available.width() && c.frame.height() <= available.height()) {
             EXPECT_TRUE(available.contains(placed));
+        }
         EXPECT_TRUE(available.contains(placed.topLeft()));
     }
 }
