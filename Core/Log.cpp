@@ -12,6 +12,7 @@
 #include <new>
 #include <streambuf>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -267,8 +268,13 @@ void writeLogMessage(const char* text, size_t size) {
         ++fold->repeats;
         fold->lastRepeat = std::chrono::steady_clock::now();
         if (!state.writerStarted) {
+            // Without a thread of its own (none could be made) a count still
+            // comes before the next message or at the thread's end.
             state.writerStarted = true;
-            std::thread(writeDueCounts).detach();
+            try {
+                std::thread(writeDueCounts).detach();
+            } catch (const std::system_error&) {
+            }
         } else if (fold->repeats == 1) {
             state.wake.notify_one();
         }

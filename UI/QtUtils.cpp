@@ -3,14 +3,13 @@
 #include "UI/QCustomApplication.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QEvent>
-#include <QScreen>
-#include <QWindow>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QGridLayout>
@@ -18,9 +17,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -146,19 +147,23 @@ QRect expectedFrame(const QWidget& window) {
     return window.geometry().marginsAdded(margins);
 }
 
-// Moves its window inside the screen when it is shown and when it moves,
-// which it does as the window manager frames it; a few times a showing at
-// most, so that a window manager that places it elsewhere again wins.
+// Moves its window inside the screen when it is shown, and when it moves in
+// the second after, as the window manager frames and places it: a few times
+// a showing at most, so that a window manager that insists wins, and never
+// where the user has moved it later.
 class InsideScreen : public QObject {
 public:
     explicit InsideScreen(QWidget* window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_window) {
-            if (event->type() == QEvent::Show)
+            if (event->type() == QEvent::Show) {
                 m_moves = 0;
-            if (event->type() == QEvent::Show || event->type() == QEvent::Move)
+                m_shown.start();
                 place();
+            } else if (event->type() == QEvent::Move && m_shown.isValid() && m_shown.elapsed() < 1000) {
+                place();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -178,6 +183,7 @@ private:
     }
 
     QWidget* m_window;
+    QElapsedTimer m_shown;
     int m_moves = 0;
 };
 

@@ -316,8 +316,9 @@ void QPanelTimelinePaletteWidget::setViewMode(PanelTimelinePaletteViewMode mode)
     m_viewMode = mode;
     if (mode == PanelTimelinePaletteViewModeTimeline) {
         // The timeline shows each panel's own duration. Shown by a layout
-        // command, the palette asks once that command has returned, and asks
-        // again then: a second resize meanwhile has asked too.
+        // command, the step waits until that command has returned; each
+        // resize meanwhile asks again, and the first step run leaves the
+        // others a Custom project, so there is one step.
         if (QWorkspaceWidget* widget = currentWorkspace())
             widget->runAfterCommand([palette = QPointer<QPanelTimelinePaletteWidget>(this)] {
                 if (!palette)
