@@ -340,6 +340,45 @@ TEST_F(UnsavedProjectRoadTest, TheExportOfAProjectWithoutAFileNamesItsFolderAndT
     ASSERT_NO_FATAL_FAILURE(quitDiscarding(window));
 }
 
+// The Asset Libraries palette shown (the Editing Timeline layout), the
+// panel-track import run from a project without a file makes a new project:
+// its library is listed from its folder, with the folder's time and count,
+// not as the empty row from 1970 that the project had before its folder.
+TEST_F(UnsavedProjectRoadTest, TheProjectAnImportMakesListsItsLibraryFromItsFolder) {
+    if (QProcess::execute("sh", {"-c", "command -v convert >/dev/null"}) != 0)
+        GTEST_SKIP() << "ImageMagick makes the edit's still";
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "8x4", "xc:red", media + "/a.png"}), 0);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString window = cancelledImport(road, edit);
+    ASSERT_FALSE(window.isEmpty()) << road.describe() << log();
+
+    // The layout whose docks hold the Asset Libraries palette.
+    ASSERT_TRUE(road.menu({"Workspace", "Editing Timeline"})) << road.describe();
+    const auto libraryRow = [](const AccessibleWidget& w) { return w.name == "Current Project's Asset Library"; };
+
+    ASSERT_TRUE(road.menu({"File", "Import", "Edit XML Panel Track..."})) << road.describe();
+    ASSERT_TRUE(road.chooseFile("Import Final Cut 7 XML Sequence:", edit)) << road.describe();
+    ASSERT_TRUE(road.answer("Select Track To Import:")) << road.describe();
+    ASSERT_TRUE(road.answer("New Project from 'Final Cut Pro 7' XML")) << road.describe();
+    const QString made = road.waitForWindow("Cut.zqz");
+    ASSERT_FALSE(made.isEmpty()) << quarvel.visibleWindows().join(", ").toStdString() << log();
+    ASSERT_TRUE(QFileInfo(documents + "/Cut/Assets").isDir())
+        << QDir(documents + "/Cut").entryList().join(", ").toStdString();
+    ASSERT_FALSE(road.waitForWidget(libraryRow).isEmpty()) << road.describe() << log();
+    const std::string shown = road.describe();
+    EXPECT_EQ(shown.find("1970"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\"0 Items\""), std::string::npos) << shown;
+    // The new project's folder holds nothing but "." and "..".
+    EXPECT_NE(shown.find("\"2 Items\""), std::string::npos) << shown;
+    if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
+        QProcess::execute("import", {"-window", "root",
+                                     qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/import-library-row.png"});
+    // The import saved what it made: the program ends without a question.
+    ASSERT_TRUE(quarvel.requestClose(made));
+    ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << road.describe() << log();
+    EXPECT_EQ(quarvel.exitCode(), 0);
+}
+
 // With no panel and no file there is nothing to keep: Close Project and Quit
 // go on without the save question and write nothing.
 TEST_F(UnsavedProjectRoadTest, AnEmptyProjectWithoutAFileClosesAndQuitsWithoutTheQuestion) {
