@@ -2,6 +2,7 @@
 
 #include "Base/FileSystem.h"
 #include "Base/ModelFileCounts.h"
+#include "Base/ModelImportLog.h"
 #include "Base/ModelReader.h"
 #include "Base/StringUtils.h"
 
@@ -23,7 +24,11 @@ namespace {
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
     if (!modelFileWithinBounds(specs.filename, errors))
         return false;
-    return ModelReader::read(specs, model, errors);
+    const bool read = ModelReader::read(specs, model, errors);
+    // The read's repeated warnings are counted beside its lines, not at the
+    // next model's.
+    ModelImportLog::readEnded();
+    return read;
 }
 
 // The unit normal of a triangle, worked out in double precision: the cross

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -50,32 +51,47 @@ bool FileSystem::moveFile(const std::string& from, const std::string& to) {
 }
 
 bool FileSystem::copyFile(const std::string& from, const std::string& to) {
+    std::string reason;
+    return copyFile(from, to, reason);
+}
+
+bool FileSystem::copyFile(const std::string& from, const std::string& to, std::string& reason) {
     // O_NONBLOCK: a FIFO at from is refused below instead of waiting for a
     // writer; reads of a regular file do not heed it.
     const int source = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (source < 0)
+    if (source < 0) {
+        reason = std::strerror(errno);
         return false;
+    }
     struct stat info {};
-    bool ok = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok) {
+    if (::fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Only a regular file is copied: a folder, device or FIFO is not.
+        const int error = errno;
+        reason = std::strerror(info.st_mode == 0 ? error : S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         ::close(source);
         return false;
     }
     SaveFile file(to);
     std::vector<char> buffer(size_t(1) << 16);
-    ok = file.ok();
+    bool ok = file.ok();
     while (ok) {
         const ssize_t got = ::read(source, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             ok = got == 0;
+            if (!ok)
+                reason = std::strerror(errno);
             break;
         }
         ok = file.write(buffer.data(), int64(got));
     }
     ::close(source);
-    return ok && file.commit() == SaveFile::Result::Saved;
+    if (ok && file.commit() == SaveFile::Result::Saved)
+        return true;
+    if (reason.empty())
+        reason = file.failureReason().empty() ? std::strerror(EIO) : file.failureReason();
+    return false;
 }
 
 bool FileSystem::removeFile(const std::string& path) {

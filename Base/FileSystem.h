@@ -26,6 +26,8 @@ public:
     // whatever is at to (a link among them) is replaced, never written
     // through, and a failed copy leaves it as it was.
     static bool copyFile(const std::string& from, const std::string& to);
+    // The same, with the system's reason in reason when it fails.
+    static bool copyFile(const std::string& from, const std::string& to, std::string& reason);
     static bool removeFile(const std::string& path);
     // Creates the folder and any missing parents; true when it exists after.
     static bool createDirectory(const std::string& path);

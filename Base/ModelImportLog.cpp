@@ -12,6 +12,7 @@ namespace ModelImportLog {
 namespace {
 
 std::atomic<Writer> routedWriter{nullptr};
+std::atomic<ReadEnd> routedReadEnd{nullptr};
 
 // Holds no state of its own once made, so imports on several threads may
 // log at once.
@@ -43,7 +44,8 @@ private:
 
 } // namespace
 
-void route(Writer write) {
+void route(Writer write, ReadEnd readEnded) {
+    routedReadEnd.store(write ? readEnded : nullptr);
     routedWriter.store(write);
     // The importer owns its logger and deletes the one it replaces.
     if (write)
@@ -57,4 +59,9 @@ void route(Writer write) {
 void ModelImportLog::write(const char* text, size_t size) {
     if (const Writer writer = routedWriter.load())
         writer(text, size);
+}
+
+void ModelImportLog::readEnded() {
+    if (const ReadEnd ended = routedReadEnd.load())
+        ended();
 }

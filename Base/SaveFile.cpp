@@ -3,6 +3,7 @@
 #include "Base/BinaryOutput.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Base/WriteAll.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -99,20 +100,13 @@ bool SaveFile::write(const void* bytes, int64 count) {
         m_failed = true;
         return false;
     }
-    const char* at = static_cast<const char*>(bytes);
-    int64 left = count;
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, at, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            noteFailure(n < 0 ? errno : ENOSPC);
-            m_failed = true;
-            return false;
-        }
-        at += n;
-        left -= n;
-        m_written += n;
+    size_t wrote = 0;
+    const int error = writeAll(m_fd, bytes, static_cast<size_t>(count), &wrote);
+    m_written += static_cast<int64>(wrote);
+    if (error) {
+        noteFailure(error);
+        m_failed = true;
+        return false;
     }
     return true;
 }

@@ -36,6 +36,8 @@ struct Holders {
     std::mutex lock;
     std::vector<HeldLine*> lines;
     bool routing = false;
+    // The bytes searched for line ends, over the process's life.
+    unsigned long long searched = 0;
 };
 Holders& holders() {
     static Holders* const all = new Holders;
@@ -115,18 +117,24 @@ void writeMessage(void* component, int level, const char* format, va_list argume
         writeLogMessage(piece.data(), piece.size());
         return;
     }
-    held->text += formatPiece(component, level, format, arguments, held->printPrefix);
+    std::string& text = held->text;
+    // What was held before holds no line end: only the new piece is searched,
+    // so a line of many small pieces costs its length, not its square.
+    const size_t added = text.size();
+    text += formatPiece(component, level, format, arguments, held->printPrefix);
+    all.searched += text.size() - added;
     // Every line that ends here is written, each one record; the rest waits
     // for its end, the thread's end or the routing's.
-    std::string& text = held->text;
     size_t begin = 0;
+    size_t from = added;
     for (;;) {
-        const size_t end = text.find_first_of("\r\n", begin);
+        const size_t end = text.find_first_of("\r\n", from);
         if (end == std::string::npos)
             break;
         if (end > begin)
             writeLogMessage(text.data() + begin, end - begin);
         begin = end + 1;
+        from = begin;
     }
     text.erase(0, begin);
     while (text.size() >= kMaxMessage) {
@@ -136,6 +144,12 @@ void writeMessage(void* component, int level, const char* format, va_list argume
 }
 
 } // namespace
+
+unsigned long long searchedBytes() {
+    Holders& all = holders();
+    std::lock_guard<std::mutex> guard(all.lock);
+    return all.searched;
+}
 
 void route(bool toLog) {
     Holders& all = holders();

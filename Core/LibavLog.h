@@ -13,4 +13,8 @@ namespace LibavLog {
 // its own writer to standard error, after writing every thread's held piece.
 void route(bool toLog);
 
+// The bytes of held lines searched for a line end so far: each byte a piece
+// adds is searched once, however many pieces its line takes.
+unsigned long long searchedBytes();
+
 } // namespace LibavLog

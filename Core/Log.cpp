@@ -1,13 +1,19 @@
 #include "Core/Log.h"
 
+#include "Base/WriteAll.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -103,16 +109,9 @@ ThreadLines* threadLines() {
 
 void writeLogRecord(int fd, const char* data, size_t size) {
     std::lock_guard<std::mutex> lock(recordLock);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        data += written;
-        size -= size_t(written);
-    }
+    // A record the descriptor does not take is lost: there is nowhere to
+    // say so.
+    G3D::writeAll(fd, data, size);
 }
 
 // ------------------------------------------------------ other writers' lines
@@ -121,14 +120,105 @@ namespace {
 
 std::atomic<int> messageFd{-1};
 
-// The thread's last message, as a hash, a length and its beginning, and how
-// often it came again since: plain values, so that they can be used at any
-// point of the thread's end.
+// A thread's last message, as a hash, a length and its beginning, and how
+// often it came again since, with when it last did.
 constexpr size_t kRepeatQuote = 80;
-thread_local uint64_t lastMessageHash = 0;
-thread_local size_t lastMessageSize = 0;
-thread_local char lastMessageStart[kRepeatQuote];
-thread_local uint64_t lastMessageRepeats = 0;
+struct Fold {
+    uint64_t hash = 0;
+    size_t size = 0;
+    char start[kRepeatQuote] = {};
+    uint64_t repeats = 0;
+    std::chrono::steady_clock::time_point lastRepeat;
+    ~Fold();
+};
+
+// Every thread's fold, so that a count is written a second after its last
+// repeat even when its thread says nothing more. Never destroyed: messages
+// come while statics are being destroyed.
+struct Folds {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<Fold*> all;
+    bool writerStarted = false;
+};
+Folds& folds() {
+    static Folds* const state = new Folds;
+    return *state;
+}
+
+constexpr std::chrono::seconds kFoldWait{1};
+
+// Set once the thread's Fold is gone; plain thread storage, so that a
+// message from a destructor running after it is still written, unfolded.
+thread_local bool foldGone = false;
+
+// The thread's fold, registered on first use; null once it is gone. Called
+// with the folds' lock held.
+Fold* threadFold(Folds& state) {
+    if (foldGone)
+        return nullptr;
+    thread_local Fold fold;
+    thread_local bool registered = false;
+    if (!registered) {
+        state.all.push_back(&fold);
+        registered = true;
+    }
+    return &fold;
+}
+
+// The count of the fold's repeats as a line, and the fold emptied, so that
+// the same message after it is written again. Called with the folds' lock.
+std::string takeCount(Fold& fold) {
+    std::string record;
+    if (fold.repeats > 0) {
+        const size_t quoted = std::min(fold.size, kRepeatQuote);
+        record.append(fold.start, quoted);
+        record += quoted < fold.size ? "... came " : " came ";
+        record += std::to_string(fold.repeats) + " more times\n";
+    }
+    fold.repeats = 0;
+    fold.hash = 0;
+    fold.size = 0;
+    return record;
+}
+
+void writeCount(Fold& fold) {
+    const std::string record = takeCount(fold);
+    const int fd = messageFd.load();
+    if (!record.empty() && fd >= 0)
+        writeLogRecord(fd, record.data(), record.size());
+}
+
+Fold::~Fold() {
+    Folds& state = folds();
+    std::lock_guard<std::mutex> guard(state.lock);
+    foldGone = true;
+    writeCount(*this);
+    state.all.erase(std::remove(state.all.begin(), state.all.end(), this), state.all.end());
+}
+
+// Writes each count whose last repeat is a second old; sleeps until the
+// next one is due, or until a repeat is counted.
+void writeDueCounts() {
+    Folds& state = folds();
+    std::unique_lock<std::mutex> guard(state.lock);
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (Fold* fold : state.all) {
+            if (fold->repeats == 0)
+                continue;
+            if (fold->lastRepeat + kFoldWait <= now)
+                writeCount(*fold);
+            else
+                next = std::min(next, fold->lastRepeat + kFoldWait);
+        }
+        if (next == std::chrono::steady_clock::time_point::max())
+            state.wake.wait(guard);
+        else
+            state.wake.wait_until(guard, next);
+    }
+}
 
 uint64_t messageHash(const char* text, size_t size) {
     uint64_t hash = 14695981039346656037ull;
@@ -139,7 +229,21 @@ uint64_t messageHash(const char* text, size_t size) {
 
 } // namespace
 
-void setLogMessageFd(int fd) { messageFd.store(fd); }
+void setLogMessageFd(int fd) {
+    Folds& state = folds();
+    std::lock_guard<std::mutex> guard(state.lock);
+    // What was counted for the old descriptor is written there first.
+    for (Fold* fold : state.all)
+        writeCount(*fold);
+    messageFd.store(fd);
+}
+
+void writeLogMessageRepeats() {
+    Folds& state = folds();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (Fold* fold = threadFold(state))
+        writeCount(*fold);
+}
 
 void writeLogMessage(const char* text, size_t size) {
     const int fd = messageFd.load();
@@ -149,23 +253,39 @@ void writeLogMessage(const char* text, size_t size) {
     while (size > 0 && (text[size - 1] == '\n' || text[size - 1] == '\r'))
         --size;
     const uint64_t hash = messageHash(text, size);
-    if (size == lastMessageSize && hash == lastMessageHash && lastMessageRepeats < UINT64_MAX) {
-        ++lastMessageRepeats;
+    Folds& state = folds();
+    // Held while the record is written, so that a count the writer thread
+    // writes never lands after the message that follows it.
+    std::lock_guard<std::mutex> guard(state.lock);
+    Fold* fold = threadFold(state);
+    if (!fold) {
+        std::string record(text, size);
+        record += '\n';
+        writeLogRecord(fd, record.data(), record.size());
         return;
     }
-    std::string record;
-    if (lastMessageRepeats > 0) {
-        const size_t quoted = std::min(lastMessageSize, kRepeatQuote);
-        record.append(lastMessageStart, quoted);
-        record += quoted < lastMessageSize ? "... came " : " came ";
-        record += std::to_string(lastMessageRepeats) + " more times\n";
+    if (size == fold->size && hash == fold->hash && fold->repeats < UINT64_MAX) {
+        ++fold->repeats;
+        fold->lastRepeat = std::chrono::steady_clock::now();
+        if (!state.writerStarted) {
+            // Without a thread of its own (none could be made) a count still
+            // comes before the next message or at the thread's end.
+            state.writerStarted = true;
+            try {
+                std::thread(writeDueCounts).detach();
+            } catch (const std::system_error&) {
+            }
+        } else if (fold->repeats == 1) {
+            state.wake.notify_one();
+        }
+        return;
     }
+    std::string record = takeCount(*fold);
     record.append(text, size);
     record += '\n';
-    lastMessageHash = hash;
-    lastMessageSize = size;
-    std::memcpy(lastMessageStart, text, std::min(size, kRepeatQuote));
-    lastMessageRepeats = 0;
+    fold->hash = hash;
+    fold->size = size;
+    std::memcpy(fold->start, text, std::min(size, kRepeatQuote));
     writeLogRecord(fd, record.data(), record.size());
 }
 

@@ -34,7 +34,8 @@ void writeLogRecord(int fd, const char* data, size_t size);
 
 // Where the messages of other writers (Qt's, the libraries') go: a file
 // descriptor, or -1, the default, to drop them. Set it before those writers
-// are pointed at writeLogMessage.
+// are pointed at writeLogMessage. Counts of repeats not yet written go to
+// the descriptor set before.
 void setLogMessageFd(int fd);
 
 // One message of another writer as a whole line of the log: one record of
@@ -43,8 +44,15 @@ void setLogMessageFd(int fd);
 // once, so that a crash loses none of it. A message the same as the
 // thread's last one is counted instead, and the count written before the
 // next different one, so that a library repeating itself does not flood the
-// log. Safe from any thread.
+// log. The count is written before the next different message, when
+// writeLogMessageRepeats is called on the thread, or a second after the last
+// repeat, whichever comes first. Safe from any thread.
 void writeLogMessage(const char* text, size_t size);
+
+// Writes the count of the calling thread's repeated message now, if any: at
+// the end of the work that made its messages (a model's read), so that the
+// count lands beside them.
+void writeLogMessageRepeats();
 
 // The buffer of a stream that many threads write to at once: each thread's
 // text is gathered apart until its line ends and its whole lines are then

@@ -226,6 +226,13 @@ bool AssetLibraryScan::isAdmittedDazFolder(const std::string& relativePath)
                    {"Animals", "Environments", "People", "Props", "Scene Builder", "Scenes", "DAZ Studio Tutorials"});
 }
 
+std::string AssetLibraryScan::localLibraryFolder(const Project& project)
+{
+    if (project.projectFolder().empty())
+        return {};
+    return G3D::FilePath::parent(project.currentFilePath()) + project.localAssetsFilePath();
+}
+
 std::vector<AssetLibrary> AssetLibraryScan::librariesOf(Application& application)
 {
     std::vector<AssetLibrary> libraries;
@@ -246,10 +253,15 @@ std::vector<AssetLibrary> AssetLibraryScan::librariesOf(Application& application
         libraries.push_back(std::move(daz));
     }
 
-    AssetLibrary local{"local", "Current Project's Asset Library", "", "", project->localAssetsExpandedDirectories()};
-    local.folder = G3D::FilePath::parent(project->currentFilePath()) + project->localAssetsFilePath();
-    local.scanFolder = G3D::FilePath::removeTrailingSlash(local.folder);
-    libraries.push_back(std::move(local));
+    // A project without a file has no folder, so no library of its own yet:
+    // its folder would name the process's current folder.
+    if (!project->projectFolder().empty()) {
+        AssetLibrary local{"local", "Current Project's Asset Library", "", "",
+                           project->localAssetsExpandedDirectories()};
+        local.folder = localLibraryFolder(*project);
+        local.scanFolder = G3D::FilePath::removeTrailingSlash(local.folder);
+        libraries.push_back(std::move(local));
+    }
 
     for (const auto& directory : project->externalAssetsFilePathsConst()) {
         if (!directory)

@@ -20,6 +20,7 @@
 #include <vector>
 
 class Application;
+class Project;
 
 struct AssetLibrary {
     std::string id;
@@ -52,6 +53,9 @@ public:
     // The libraries of the open project in scan order: primitive, DAZ (only
     // when its folder exists), the project's own, then the external ones.
     static std::vector<AssetLibrary> librariesOf(Application& application);
+    // The folder of the project's own library; empty for a project without
+    // a file, which has none yet.
+    static std::string localLibraryFolder(const Project& project);
 
     void scanLibraries(const std::vector<AssetLibrary>& libraries);
     void scanLibrary(const AssetLibrary& library);

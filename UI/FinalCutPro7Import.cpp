@@ -935,6 +935,17 @@ std::string temporaryPath(ProjectPanelManager& manager, const std::string& name)
     return path.empty() ? path : path + ".temp";
 }
 
+// A panel without a file (every panel of a project without one) takes its
+// new name in memory: its file is written, under that name, at the save the
+// project asks for. Any other panel's file is rewritten under the name.
+bool renamePanel(Panel& panel, std::string& errors, const std::string& name, const std::string& path) {
+    if (panel.currentFilePath().empty()) {
+        panel.setName(name);
+        return true;
+    }
+    return panel.rename(errors, name, path);
+}
+
 } // namespace
 
 void FinalCutPro7Import::matchClips(std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips,
@@ -1121,7 +1132,7 @@ void FinalCutPro7Import::importXMLPanelTiming(QWorkspaceWidget* workspace) {
             for (const auto& panel : unused) {
                 const std::string name = "unused_" + panel->name();
                 std::shared_ptr<Panel> kept = panel;
-                kept->rename(renameErrors, name, temporaryPath(*manager, name));
+                renamePanel(*kept, renameErrors, name, temporaryPath(*manager, name));
                 temporaryPanels.push_back(kept);
                 project->panels().push_front(kept);
                 project->settings()->setCustomTimingPanelDuration(kept->uuid(), 0);
@@ -1272,7 +1283,12 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
                     onMainThread([&] { m_temporaryPanels->push_back(copy); });
                     panel = copy;
                 } else if (panel->name() != name) {
-                    panel->rename(errors, name, temporary);
+                    // The file, where the panel has one, is rewritten here;
+                    // a name in memory is set where the interface reads it.
+                    if (panel->currentFilePath().empty())
+                        onMainThread([&] { panel->setName(name); });
+                    else
+                        panel->rename(errors, name, temporary);
                     appendError(errors);
                     onMainThread([&] { m_temporaryPanels->push_back(panel); });
                 }

@@ -21,7 +21,7 @@ LogMessageRouting::LogMessageRouting(int fd) {
     setLogMessageFd(fd);
     m_previousQtHandler = qInstallMessageHandler(writeQtMessage);
     LibavLog::route(true);
-    ModelImportLog::route(writeLogMessage);
+    ModelImportLog::route(writeLogMessage, writeLogMessageRepeats);
 }
 
 LogMessageRouting::~LogMessageRouting() {

@@ -4,6 +4,7 @@
 #include "App/App/Workspace.h"
 #include "Base/Color3.h"
 #include "Base/SaveFile.h"
+#include "Base/WriteAll.h"
 #include "Core/Clip.h"
 #include "Core/ClipData.h"
 #include "Core/Log.h"
@@ -44,16 +45,10 @@ namespace {
 // movie's index is written at its end and its offsets patched back in.
 int writeToFile(void* opaque, uint8_t* data, int size) {
     const int fd = *static_cast<const int*>(opaque);
-    int left = size;
-    while (left > 0) {
-        const ssize_t wrote = ::write(fd, data, size_t(left));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return AVERROR(wrote < 0 ? errno : ENOSPC);
-        data += wrote;
-        left -= int(wrote);
-    }
+    if (size < 0)
+        return AVERROR(EINVAL);
+    if (const int error = G3D::writeAll(fd, data, size_t(size)))
+        return AVERROR(error);
     return size;
 }
 

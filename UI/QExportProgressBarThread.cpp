@@ -607,7 +607,14 @@ void QExportProgressBarThread::exportProject() {
     const QString target = QString::fromStdString(m_exportFolder + "/" + m_settings.namePrefix() +
                                                   m_settings.projectExportName);
     std::string errors;
-    if (source.isEmpty() || !QFileInfo(source).isDir()) {
+    if (m_project->projectFolder().empty()) {
+        // Nothing of a project without a file is on disk yet: the reason
+        // every save of it gives.
+        std::string reason = Project::kNoFolderText;
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        fail(tr("The project was not copied: ").toStdString() + reason);
+    } else if (source.isEmpty() || !QFileInfo(source).isDir()) {
         fail(tr("The project folder \"%1\" was not found: the project was not copied.").arg(source).toStdString());
     } else if (!makeOwnFolder(target)) {
         fail(tr("Could not create the folder \"%1\".").arg(target).toStdString());
@@ -652,8 +659,12 @@ bool QExportProgressBarThread::copyPath(const QString& source, const QString& ta
         // A file of an earlier copy is replaced, so the copy is the project
         // as it is now: through a fresh ".temp" file moved over the name, so
         // a link planted there is replaced, never written through.
-        if (!G3D::FileSystem::copyFile(file.absoluteFilePath().toStdString(), to)) {
-            errors += tr("Could not copy the file \"%1\".").arg(file.absoluteFilePath()).toStdString() + "\n";
+        std::string reason;
+        if (!G3D::FileSystem::copyFile(file.absoluteFilePath().toStdString(), to, reason)) {
+            errors += tr("Could not copy the file \"%1\" to \"%2\": %3.")
+                          .arg(file.absoluteFilePath(), QString::fromStdString(to), QString::fromStdString(reason))
+                          .toStdString() +
+                      "\n";
             ok = false;
         }
     }

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QGridLayout>
@@ -14,9 +17,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -113,3 +118,80 @@ void QtUtils::addWidthSpacer(QMessageBox& box, int width) {
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
                       grid->columnCount());
 }
+
+QPoint QtUtils::framePlaceInside(const QRect& frame, const QRect& available) {
+    const auto axis = [](int start, int length, int first, int room) {
+        if (length >= room)
+            return first;
+        return std::clamp(start, first, first + room - length);
+    };
+    return {axis(frame.left(), frame.width(), available.left(), available.width()),
+            axis(frame.top(), frame.height(), available.top(), available.height())};
+}
+
+namespace {
+
+// The frame the window has, or will have once the window manager frames it:
+// until it is framed, the margins of another framed window of the program.
+QRect expectedFrame(const QWidget& window) {
+    QMargins margins;
+    if (const QWindow* handle = window.windowHandle())
+        margins = handle->frameMargins();
+    if (margins.isNull())
+        for (const QWidget* other : QApplication::topLevelWidgets())
+            if (other != &window && other->isVisible() && other->windowHandle() &&
+                !other->windowHandle()->frameMargins().isNull()) {
+                margins = other->windowHandle()->frameMargins();
+                break;
+            }
+    return window.geometry().marginsAdded(margins);
+}
+
+// Moves its window inside the screen when it is shown, and when it moves in
+// the second after, as the window manager frames and places it: a few times
+// a showing at most, so that a window manager that insists wins, and never
+// where the user has moved it later.
+class InsideScreen : public QObject {
+public:
+    explicit InsideScreen(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window) {
+            if (event->type() == QEvent::Show) {
+                m_moves = 0;
+                m_shown.start();
+                place();
+            } else if (event->type() == QEvent::Move && m_shown.isValid() && m_shown.elapsed() < 1000) {
+                place();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        const QScreen* screen = m_window->screen();
+        if (!screen || m_moves >= 3)
+            return;
+        const QRect frame = expectedFrame(*m_window);
+        const QPoint corner = QtUtils::framePlaceInside(frame, screen->availableGeometry());
+        if (corner == frame.topLeft())
+            return;
+        ++m_moves;
+        // move() places the corner of a top-level window's frame.
+        m_window->move(corner);
+    }
+
+    QWidget* m_window;
+    QElapsedTimer m_shown;
+    int m_moves = 0;
+};
+
+} // namespace
+
+void QtUtils::keepInsideScreen(QWidget* window) {
+    if (!window)
+        return;
+    window->installEventFilter(new InsideScreen(window));
+}
+

@@ -2,6 +2,8 @@
 // Small helpers for controls: set a value with or without its signals,
 // style a collapsible section's header button, compose a rich help text.
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -54,6 +56,16 @@ public:
     // manager's buttons.
     static int widthForWindowTitle(const QWidget& window);
     static constexpr int kTitleBarButtonsWidth = 140;
+
+    // The top-left corner for a window's frame (title bar and borders
+    // included) that stands it wholly inside available where it fits; a
+    // frame wider or taller than available starts at available's left or top
+    // edge, so its title bar stays on the screen.
+    static QPoint framePlaceInside(const QRect& frame, const QRect& available);
+    // Keeps the top-level window's frame inside its screen's available area
+    // (framePlaceInside) each time it is shown, and again once the window
+    // manager has framed it.
+    static void keepInsideScreen(QWidget* window);
 
     static const char* const documentationBaseAddress;
     // The user forum and the bug-submission page, opened from the Help menu.

@@ -123,6 +123,7 @@ endfunction()
 # one process, which spares a process start, an application object and a
 # settings file per test.
 # SUITE_LOCKS "Suite=lock": the suites that take a CTest resource lock.
+# LABEL: the CTest label of every test of the executable (`ctest -L`).
 # What every test process of a sanitizer build needs in its environment.
 set(QUARVEL_SANITIZER_TEST_ENV "")
 if(QUARVEL_SANITIZE STREQUAL "thread")
@@ -137,7 +138,7 @@ if(QUARVEL_SANITIZE STREQUAL "thread")
 endif()
 
 function(quarvel_tests target)
-  cmake_parse_arguments(QT "QT_MAIN;PER_TEST" "" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
+  cmake_parse_arguments(QT "QT_MAIN;PER_TEST" "LABEL" "DIRS;LINK;ENV;SUITE_LOCKS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS QT_DIRS)
     file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -179,6 +180,9 @@ function(quarvel_tests target)
     # longest: they start first, so on a machine of few cores they overlap
     # the rest of the suite instead of trailing it.
     set(properties TIMEOUT 300 COST 1000)
+    if(QT_LABEL)
+      list(APPEND properties LABELS ${QT_LABEL})
+    endif()
     if(test_env)
       list(APPEND properties ENVIRONMENT "${test_env}")
     endif()
@@ -217,6 +221,10 @@ function(quarvel_tests target)
   if(test_env)
     set(environment "ENVIRONMENT \"${test_env}\"")
   endif()
+  set(label "")
+  if(QT_LABEL)
+    set(label "LABELS ${QT_LABEL}")
+  endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "if(EXISTS \"${suites_file}\")
@@ -226,7 +234,7 @@ function(quarvel_tests target)
     list(GET fields 0 suite)
     list(GET fields 1 count)
     add_test(\"\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
-    set_tests_properties(\"\${suite}\" PROPERTIES TIMEOUT 1200 COST \${count} ${environment})
+    set_tests_properties(\"\${suite}\" PROPERTIES TIMEOUT 1200 COST \${count} ${environment} ${label})
 ${locks}  endforeach()
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)

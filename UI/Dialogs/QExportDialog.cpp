@@ -85,7 +85,8 @@ QExportDialog::QExportDialog(QWidget* parent) : QDialog(parent), m_ui(std::make_
     Project* project = projectOfApplication();
     const std::string base = project ? G3D::FilePath::base(project->currentFilePath()) : std::string();
     const QString baseName = QString::fromStdString(base);
-    m_ui->exportDirectoryLineEdit->setText(baseName + tr(" Export"));
+    // A project without a file has no name yet: the folder is plain "Export".
+    m_ui->exportDirectoryLineEdit->setText(baseName.isEmpty() ? tr("Export") : baseName + tr(" Export"));
 
     QSettings settings;
     const QString documents = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();

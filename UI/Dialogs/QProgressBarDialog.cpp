@@ -39,8 +39,11 @@ QProgressBarDialog::QProgressBarDialog(QWidget* parent, QProgressBarThread* job,
     connect(m_job, &QThread::finished, this, &QDialog::accept);
     // A job may read any panel's canvas on its own thread: the stage
     // layers still waiting are drawn here first.
-    if (QWorkspaceWidget* workspace = currentWorkspace())
+    if (QWorkspaceWidget* workspace = currentWorkspace()) {
         workspace->settlePendingStageLayers();
+        m_jobWorkspace = workspace;
+        workspace->jobDialogStarting();
+    }
     threadSanitizerRelease(m_job);
     m_job->start(QThread::InheritPriority);
 }
@@ -113,6 +116,9 @@ void QProgressBarDialog::finished() {
         threadSanitizerAcquire(m_job);
     }
     m_jobEnded = true;
+    if (m_jobWorkspace)
+        m_jobWorkspace->jobDialogEnded();
+    m_jobWorkspace = nullptr;
     QWorkspaceWidget* workspace = currentWorkspace();
     if (workspace && m_holdsJobLock) {
         workspace->continueAutoSaveTimer();

@@ -4,10 +4,12 @@
 // can read the job's results and destroy it right after exec() returns.
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QProgressBar;
 class QProgressBarThread;
+class QWorkspaceWidget;
 
 class QProgressBarDialog : public QDialog {
     Q_OBJECT
@@ -47,5 +49,7 @@ private:
     // Whether started() took the workspace's job lock, so finished() releases
     // only what was taken.
     bool m_holdsJobLock = false;
+    // The workspace told of the job's start, told again at its end.
+    QPointer<QWorkspaceWidget> m_jobWorkspace;
     bool m_jobEnded = false;
 };

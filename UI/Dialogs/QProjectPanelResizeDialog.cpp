@@ -123,6 +123,8 @@ void QProjectPanelResizeDialog::resizeProject() {
         QProgressBarDialog progress(g_customApplication->currentWorkSpaceWindow(), &job, tr("Resize Panels..."));
         progress.exec();
     }
+    if (job.projectWritten())
+        QWorkspaceWidget::addToRecentLoadedProjects(m_project->currentFilePath());
     job.showErrorDialog(QString::fromUtf8(kErrorsHeading));
     g_customApplication->updateUI_panelChanged();
     g_customApplication->updateUI_projectChanged();
@@ -189,8 +191,11 @@ void QProjectPanelResizeProgressBarThread::exec() {
     m_project->setDefaultCanvasWidth(m_width);
     m_project->setDefaultCanvasheight(m_height);
     std::string projectErrors;
-    if (!m_workspace->saveProject(projectErrors)) {
+    const bool changed = m_project->changedSinceSave();
+    if (!m_workspace->saveProject(projectErrors, false)) {
         appendError(projectErrors.empty() ? std::string("The project could not be saved.\n") : projectErrors);
         setSucess(false);
+    } else {
+        m_projectWritten = changed;
     }
 }

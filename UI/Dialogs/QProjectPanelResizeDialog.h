@@ -57,6 +57,10 @@ public:
     // precision, truncated.
     static int progressAfter(int n, int count);
 
+    // Whether the job wrote the project file: the interface thread then
+    // records it among the recent projects.
+    bool projectWritten() const { return m_projectWritten; }
+
 signals:
     // Blocking queued to the workspace's preview slot, which releases one
     // unit of its request semaphore when the preview is made.
@@ -68,4 +72,5 @@ private:
     Project* m_project;
     int m_width;
     int m_height;
+    bool m_projectWritten = false;
 };

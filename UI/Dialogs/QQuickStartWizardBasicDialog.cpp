@@ -5,6 +5,8 @@
 #include "UI/Dialogs/WizardPages.h"
 #include "UI/QCustomApplication.h"
 
+#include "UI/QtUtils.h"
+
 #include <QSettings>
 
 #include <iterator>
@@ -20,6 +22,8 @@ QQuickStartWizardBasicDialog::QQuickStartWizardBasicDialog(QWidget* parent, cons
     : QDialog(parent), m_ui(std::make_unique<Ui_QuickStartHintsMacDialog>()), m_settingsKey(settingsKey) {
     m_ui->setupUi(this);
     m_ui->buttonBarFrame->setStyleSheet(QString::fromUtf8(WizardPages::kDisabledStyle) + WizardPages::kButtonBarStyle);
+    // 900 x 700: on a small screen its title bar must not start above it.
+    QtUtils::keepInsideScreen(this);
     m_ui->buttonBarFrame->raise();
 
     WizardPages::setPicture(m_ui->backgroundLabel, "dialogs/HintsWizardBackground@2x.png");

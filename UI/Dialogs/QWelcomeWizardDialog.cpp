@@ -30,6 +30,8 @@ QWelcomeWizardDialog::QWelcomeWizardDialog(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui_WelcomeWizardDialog>()) {
     m_ui->setupUi(this);
     m_ui->dontShowCheckBox->setChecked(true);
+    // 900 x 700: on a small screen its title bar must not start above it.
+    QtUtils::keepInsideScreen(this);
     m_ui->buttonBarFrame->setStyleSheet(WizardPages::kButtonBarStyle);
     m_ui->buttonBarFrame->raise();
 

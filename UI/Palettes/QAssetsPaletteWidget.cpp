@@ -141,7 +141,17 @@ QPoint QAssetsPaletteWidget::defaultPosition() const { return QPoint(200, 300); 
 bool QAssetsPaletteWidget::dockable() const { return true; }
 int QAssetsPaletteWidget::orientationType() const { return 0; }
 void QAssetsPaletteWidget::selectWidget() { updateUI(); }
-void QAssetsPaletteWidget::updateUI_projectChanged() {}
+void QAssetsPaletteWidget::updateUI_projectChanged()
+{
+    // A project that has just been given its file (an import's new project,
+    // a first Save As) has its own library now, its folder made: it is
+    // listed then, with that folder's time and count.
+    Project* project = g_customApplication ? g_customApplication->project() : nullptr;
+    if (project && isVisible() &&
+        (project->uuid() != m_assetsProjectUuid ||
+         AssetLibraryScan::localLibraryFolder(*project) != m_listedLocalLibrary))
+        updateUI();
+}
 void QAssetsPaletteWidget::updateUI_assetsChanged() { updateUI(); }
 void QAssetsPaletteWidget::updateUI_panelChanged() {}
 void QAssetsPaletteWidget::updateUI_canvasChanged() {}
@@ -462,6 +472,8 @@ void QAssetsPaletteWidget::updateLibraryPaths()
         root = std::make_shared<AssetEntry>();
         g_customApplication->setAssetRoot(root);
     }
+    if (Project* project = g_customApplication->project())
+        m_listedLocalLibrary = AssetLibraryScan::localLibraryFolder(*project);
     AssetLibraryScan scan(g_customApplication->assets(), root, options);
     scan.forgetItem = [this](const std::string& path) { m_assetItems.erase(path); };
     scan.scanLibraries(AssetLibraryScan::librariesOf(*g_customApplication));

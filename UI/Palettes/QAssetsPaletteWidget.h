@@ -179,6 +179,8 @@ private:
     std::map<std::string, QTreeWidgetItem*> m_assetItems;
     // The scan's entry bound is told once a session, not at every refresh.
     bool m_scanLimitTold = false;
+    // The project library's folder when the libraries were last listed.
+    std::string m_listedLocalLibrary;
     QMenu* m_moreMenu = nullptr;
     QAction* m_groupLibrariesAction = nullptr;
     QMenu* m_showColumnsMenu = nullptr;

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSettings>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -314,12 +315,20 @@ void QPanelTimelinePaletteWidget::setViewMode(PanelTimelinePaletteViewMode mode)
         mode = PanelTimelinePaletteViewModeTimeline;
     m_viewMode = mode;
     if (mode == PanelTimelinePaletteViewModeTimeline) {
-        // The timeline shows each panel's own duration.
-        Project* project = openProject();
-        QWorkspaceWidget* widget = currentWorkspace();
-        if (project && project->settings() && widget &&
-            project->settings()->playbackType() == ProjectPlaybackTypeFixed)
-            widget->execAndAddUndoPoint(new SetPlaybackTypeCommand(ProjectPlaybackTypeCustom), "");
+        // The timeline shows each panel's own duration. Shown by a layout
+        // command, the step waits until that command has returned; each
+        // resize meanwhile asks again, and the first step run leaves the
+        // others a Custom project, so there is one step.
+        if (QWorkspaceWidget* widget = currentWorkspace())
+            widget->runAfterCommand([palette = QPointer<QPanelTimelinePaletteWidget>(this)] {
+                if (!palette)
+                    return;
+                Project* project = openProject();
+                QWorkspaceWidget* workspace = currentWorkspace();
+                if (palette->m_viewMode == PanelTimelinePaletteViewModeTimeline && project && project->settings() &&
+                    workspace && project->settings()->playbackType() == ProjectPlaybackTypeFixed)
+                    workspace->execAndAddUndoPoint(new SetPlaybackTypeCommand(ProjectPlaybackTypeCustom), "");
+            });
     }
     const bool strip = mode == PanelTimelinePaletteViewModeThumbnails;
     const bool timeline = mode == PanelTimelinePaletteViewModeTimeline;

@@ -429,6 +429,16 @@ void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Comm
     if (logRun)
         logStream() << "Run Command: \"" << label << "\"\n";
 
+    ++m_commandsRunning;
+    // Counted down however the run ends.
+    struct Running {
+        int& count;
+        bool ended = false;
+        ~Running() {
+            if (!ended)
+                --count;
+        }
+    } running{m_commandsRunning};
     bool locked = false;
     if (commandLock.heldByCurrentThread()) {
         logStream() << kBangLine << "\n"
@@ -459,6 +469,27 @@ void QWorkspaceWidget::execAndAddUndoPointOnGuiThread(const std::shared_ptr<Comm
 
     if (locked)
         commandLock.unlock();
+    running.ended = true;
+    if (--m_commandsRunning > 0)
+        return;
+    // What the command's own steps asked for runs now, each step a command
+    // of its own; what those ask for waits for them in turn.
+    while (!m_afterCommand.empty()) {
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(m_afterCommand);
+        for (const auto& work : waiting)
+            work();
+    }
+}
+
+void QWorkspaceWidget::runAfterCommand(std::function<void()> work) {
+    if (!work)
+        return;
+    if (m_commandsRunning > 0 && onGuiThread()) {
+        m_afterCommand.push_back(std::move(work));
+        return;
+    }
+    work();
 }
 
 void QWorkspaceWidget::addUndoPoint(std::shared_ptr<Command> command, std::string editType) {

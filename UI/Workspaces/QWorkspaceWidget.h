@@ -116,6 +116,11 @@ public:
     // failures to them, and an import of several files must still name the
     // ones it left out.
     void execAndReportChildren(std::shared_ptr<CompoundCommand> command, const std::string& editType);
+    // Runs work now on the interface thread or, while a command runs there,
+    // once the outermost one has returned: a step that a view asks for as a
+    // command lays it out is then a command of its own, never one nested in
+    // it.
+    void runAfterCommand(std::function<void()> work);
     // Take ownership of the command.
     void addUndoPoint(Command* command, std::string editType);
     void execAndAddUndoPoint(Command* command, const std::string& editType);
@@ -209,6 +214,12 @@ public:
     void settlePanelStageLayer(const std::shared_ptr<Panel>& panel) override;
     // Every stage layer still waiting, in the order the panels were left.
     void settlePendingStageLayers();
+    // Told by a job's progress sheet as its job starts and once it has
+    // ended: the queued drawing of the waiting stage layers is held
+    // meanwhile (the job may read any panel on its own thread) and runs
+    // after the last job.
+    void jobDialogStarting();
+    void jobDialogEnded();
     // Tool switches: the running tool is completed first, the views and
     // palettes hear of the change.
     void setCurrentCanvasTool(CanvasToolMode tool);
@@ -374,7 +385,10 @@ public:
     static void addToRecentLoadedProjects(const std::string& path);
     static constexpr size_t kMaxRecentProjects = 10;
     bool newProject();
-    bool saveProject(std::string& errors);
+    // Writes the project file when it changed. recordRecent false leaves
+    // the recent-projects list alone, which only the interface thread edits:
+    // a job that saves records the project after it ends.
+    bool saveProject(std::string& errors, bool recordRecent = true);
     bool saveProject(bool ask);
     bool saveAll(bool ask, bool allowCancel);
     // Writes the whole project into parentFolder/projectName under a
@@ -457,6 +471,10 @@ public:
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
+    // Commands running on the interface thread, and what waits for the
+    // outermost to return (runAfterCommand).
+    int m_commandsRunning = 0;
+    std::vector<std::function<void()>> m_afterCommand;
 
 public slots:
     // The GUI-thread half of a command job; releases mainThreadSemaphore once
@@ -549,6 +567,9 @@ private:
     // pinned in the manager meanwhile, so that no trim unloads them first.
     std::vector<std::shared_ptr<Panel>> m_pendingStageLayers;
     bool m_pendingStageLayersQueued = false;
+    int m_jobDialogsRunning = 0;
+    bool m_stageLayersAfterJobs = false;
+    void queuePendingStageLayersDrawing();
     void queueStageLayer(const std::shared_ptr<Panel>& panel);
     void drawPendingStageLayer(std::shared_ptr<Panel> panel);
     void dropPendingStageLayers();

@@ -589,7 +589,7 @@ bool QWorkspaceWidget::newProject()
 
 // ---------------------------------------------------------------- saving
 
-bool QWorkspaceWidget::saveProject(std::string& errors)
+bool QWorkspaceWidget::saveProject(std::string& errors, bool recordRecent)
 {
     Project* project = openProjectOf();
     if (!project || !project->changedSinceSave())
@@ -606,7 +606,8 @@ bool QWorkspaceWidget::saveProject(std::string& errors)
         project->setChangedSinceSave(true);
         return false;
     }
-    addToRecentLoadedProjects(project->currentFilePath());
+    if (recordRecent)
+        addToRecentLoadedProjects(project->currentFilePath());
     return true;
 }
 
@@ -970,14 +971,40 @@ void QWorkspaceWidget::setPanel(std::shared_ptr<Panel> panel, bool refreshLeftSt
         g_customApplication->updateUI_panelChanged();
         updateViewportUI();
     }
-    if (!m_pendingStageLayers.empty() && !m_pendingStageLayersQueued) {
-        m_pendingStageLayersQueued = true;
-        // Queued behind the events processed above, the new panel's frame
-        // among them.
-        QTimer::singleShot(0, this, [this] {
-            m_pendingStageLayersQueued = false;
-            settlePendingStageLayers();
-        });
+    // Queued behind the events processed above, the new panel's frame
+    // among them.
+    queuePendingStageLayersDrawing();
+}
+
+void QWorkspaceWidget::queuePendingStageLayersDrawing()
+{
+    if (m_pendingStageLayers.empty() || m_pendingStageLayersQueued)
+        return;
+    m_pendingStageLayersQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pendingStageLayersQueued = false;
+        // A job's sheet processes events while its job reads panels on
+        // another thread: the drawing waits for the job's end.
+        if (m_jobDialogsRunning > 0) {
+            m_stageLayersAfterJobs = true;
+            return;
+        }
+        settlePendingStageLayers();
+    });
+}
+
+void QWorkspaceWidget::jobDialogStarting()
+{
+    ++m_jobDialogsRunning;
+}
+
+void QWorkspaceWidget::jobDialogEnded()
+{
+    if (m_jobDialogsRunning > 0)
+        --m_jobDialogsRunning;
+    if (m_jobDialogsRunning == 0 && m_stageLayersAfterJobs) {
+        m_stageLayersAfterJobs = false;
+        queuePendingStageLayersDrawing();
     }
 }
 

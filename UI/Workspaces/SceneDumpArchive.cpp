@@ -1,5 +1,6 @@
 #include "UI/Workspaces/SceneDumpArchive.h"
 
+#include "Base/WriteAll.h"
 #include "UI/Workspaces/SceneDump.h"
 
 #include <zip.h>
@@ -120,19 +121,6 @@ int createTemporary(const std::string& folder, const Node& folderNode, std::stri
     return -1;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t wrote = ::write(fd, data, size);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        data += wrote;
-        size -= size_t(wrote);
-    }
-    return true;
-}
-
 // Gives the finished temp its name only where nothing has it, so nothing of
 // the folder is ever replaced: a hard link fails on any existing name. On a
 // file system without hard links the name is checked just before renaming.
@@ -194,8 +182,8 @@ bool writeEntry(zip_t* archive, const Entry& entry, const std::string& target, b
             readError = "\"" + entry.name + "\" in the zipped data folder is larger than its header says.\n";
             break;
         }
-        if (!writeAll(fd, buffer.data(), size_t(got))) {
-            failure = std::strerror(errno);
+        if (const int error = G3D::writeAll(fd, buffer.data(), size_t(got))) {
+            failure = std::strerror(error);
             break;
         }
     }

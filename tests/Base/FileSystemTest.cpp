@@ -74,4 +74,37 @@ TEST(FileSystemTest, ListingsAreSortedAndFiltered) {
     fs::remove_all(dir);
 }
 
+// A copy that cannot be made says why, in the system's words, whichever end
+// refused it; one that can is the file, and leaves no temporary beside it.
+TEST(FileSystemTest, ACopyRefusedGivesTheSystemsReason) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "quarvel_fs_copy_test";
+    fs::remove_all(dir);
+    ASSERT_TRUE(FileSystem::createDirectory((dir / "folder").string()));
+    const std::string source = (dir / "source.zqn").string();
+    std::ofstream(source) << "panel";
+    struct Case {
+        std::string from;
+        std::string to;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(dir / "missing.zqn").string(), (dir / "copy.zqn").string(), "No such file or directory"},
+        {(dir / "folder").string(), (dir / "copy.zqn").string(), "Is a directory"},
+        {source, (dir / "no" / "copy.zqn").string(), "No such file or directory"},
+        {source, (dir / "folder").string(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(FileSystem::copyFile(c.from, c.to, reason)) << c.from << " -> " << c.to;
+        EXPECT_EQ(reason, c.reason) << c.from << " -> " << c.to;
+    }
+    std::string reason;
+    ASSERT_TRUE(FileSystem::copyFile(source, (dir / "copy.zqn").string(), reason)) << reason;
+    EXPECT_TRUE(reason.empty());
+    EXPECT_EQ(FileSystem::size((dir / "copy.zqn").string()), 5);
+    EXPECT_FALSE(fs::exists(dir / "copy.zqn.temp"));
+    fs::remove_all(dir);
+}
+
 } // namespace FileSystemTestCases

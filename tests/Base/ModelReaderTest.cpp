@@ -333,7 +333,15 @@ TEST_F(ModelReaderTest, TheReadersLogLinesGoToTheProgramsLogCut) {
 // A model of millions of vertices, in the size class of the vertex bound,
 // loads through the reader within its limits.
 TEST_F(ModelReaderTest, ALargeModelLoadsThroughTheReader) {
+#if defined(__SANITIZE_THREAD__)
+    // The race checker's shadow of every byte the importer touches is in the
+    // reader's resident memory: 3,000,000 triangles peak at 91 % of their
+    // limit there. A third of them still makes millions of vertices and
+    // leaves the checker room.
+    const size_t triangles = 1000000;
+#else
     const size_t triangles = 3000000;
+#endif
     std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
     text.reserve(triangles * 8 + 64);
     for (size_t t = 0; t < triangles; ++t)

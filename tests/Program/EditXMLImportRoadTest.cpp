@@ -3,8 +3,7 @@
 // Edit XML Panel Timing... re-times it from the same edit, and Edit XML
 // Audio Tracks... brings in its audio track.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "ProgramRoad.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,37 +19,13 @@ namespace EditXMLImportRoadTestCases {
 
 namespace {
 
-const int kTimeoutMs = 60000;
+using ProgramRoad::kTimeoutMs;
+using ProgramRoad::named;
+using ProgramRoad::waitForWindow;
 
-std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
-    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
-}
-
-QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
-                    const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs = kTimeoutMs) {
-    QRect place;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
-            const int index = findWidget(showing, matches);
-            if (index >= 0 && !showing[index].extents.isEmpty())
-                place = showing[index].extents;
-            return !place.isEmpty();
-        },
-        timeoutMs);
-    return place;
-}
-
-QString waitForWindow(QuarvelProcess& quarvel, const QString& name, int timeoutMs = kTimeoutMs) {
-    QString window;
-    quarvel.pollUntil(
-        [&] {
-            const QStringList found = quarvel.visibleWindows(name);
-            window = found.isEmpty() ? QString() : found.first();
-            return !window.isEmpty();
-        },
-        timeoutMs);
-    return window;
+// The place of the first showing widget that matches; empty when none came.
+QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const ProgramRoad::Match& matches) {
+    return ProgramRoad::waitForWidget(quarvel, widgets, matches).extents;
 }
 
 // An edit of two stills (25 frames per second, 32 x 16) and one audio clip.
@@ -76,62 +51,16 @@ void writeEdit(const QString& path, const QString& media) {
     file.write(xml.toUtf8());
 }
 
-class EditXMLImportRoad {
+// The imports' own steps on the shared road.
+class EditXMLImportRoad : public Road {
 public:
-    EditXMLImportRoad(QuarvelProcess& quarvel, AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
+    using Road::Road;
 
     // File > Import > entry, each clicked once; true once the entry was clicked.
-    bool openImport(const QString& entry) {
-        const QRect file = waitForWidget(m_quarvel, m_widgets, named("menu item", "File"));
-        if (file.isEmpty())
-            return false;
-        m_quarvel.click(file.center());
-        const QRect import = waitForWidget(m_quarvel, m_widgets, named("menu item", "Import"));
-        if (import.isEmpty())
-            return false;
-        m_quarvel.click(import.center());
-        const QRect item = waitForWidget(m_quarvel, m_widgets, named("menu item", entry));
-        if (item.isEmpty())
-            return false;
-        m_quarvel.click(item.center());
-        return true;
-    }
+    bool openImport(const QString& entry) const { return menu({"File", "Import", entry}); }
 
     // Types the path into the file dialog the import opens.
-    bool chooseFile(const QString& path) {
-        const QString dialog = waitForWindow(m_quarvel, "Import Final Cut 7 XML Sequence:");
-        if (dialog.isEmpty())
-            return false;
-        m_quarvel.typeText(dialog, path);
-        m_quarvel.pressKey(dialog, "Return");
-        return true;
-    }
-
-    // Waits for the dialog titled title and clicks its button.
-    bool answer(const QString& title, const QString& button = "OK") {
-        if (waitForWidget(m_quarvel, m_widgets, named("dialog", title)).isEmpty())
-            return false;
-        return press(button);
-    }
-
-    // Clicks the box's button (its text with or without the mnemonic).
-    bool press(const QString& button) {
-        const QRect place = waitForWidget(m_quarvel, m_widgets, [&](const AccessibleWidget& w) {
-            return w.role == "push button" && QString(w.name).remove('&') == button;
-        });
-        if (place.isEmpty())
-            return false;
-        m_quarvel.click(place.center());
-        return true;
-    }
-
-    bool waitForLabel(const QString& text) {
-        return !waitForWidget(m_quarvel, m_widgets, named("label", text)).isEmpty();
-    }
-
-private:
-    QuarvelProcess& m_quarvel;
-    AccessibleWidgets& m_widgets;
+    bool chooseFile(const QString& path) const { return Road::chooseFile("Import Final Cut 7 XML Sequence:", path); }
 };
 
 } // namespace

@@ -3,8 +3,7 @@
 // the image sequence, project XML, 3D scene, project copy and movie are ticked
 // and exported, and the files land in the export folder.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "ProgramRoad.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -25,7 +24,7 @@ namespace ExportRoadTestCases {
 
 namespace {
 
-const int kTimeoutMs = 60000;
+using ProgramRoad::kTimeoutMs;
 
 // A project folder with one saved panel, written with the document model.
 std::string makeProject(const QString& folder, const std::string& name) {
@@ -44,24 +43,11 @@ std::string makeProject(const QString& folder, const std::string& name) {
     return file;
 }
 
-// Waits until pick chooses a showing widget with a place on the screen.
-QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
-                    const std::function<bool(const AccessibleWidget&)>& matches) {
-    QRect place;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
-            const int index = findWidget(showing, matches);
-            if (index >= 0 && !showing[index].extents.isEmpty())
-                place = showing[index].extents;
-            return !place.isEmpty();
-        },
-        kTimeoutMs);
-    return place;
-}
+using ProgramRoad::named;
 
-std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
-    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
+// The place of the first showing widget that matches; empty when none came.
+QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const ProgramRoad::Match& matches) {
+    return ProgramRoad::waitForWidget(quarvel, widgets, matches).extents;
 }
 
 } // namespace

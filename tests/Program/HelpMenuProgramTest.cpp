@@ -3,8 +3,7 @@
 // driver the display gives (llvmpipe on the virtual display), and Close
 // ends it.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "ProgramRoad.h"
 
 #include <QProcess>
 
@@ -14,27 +13,9 @@ namespace HelpMenuProgramTestCases {
 
 namespace {
 
-const int kTimeoutMs = 60000;
-
-// The first showing widget that matches, once it has a place on the screen.
-AccessibleWidget waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
-                               const std::function<bool(const AccessibleWidget&)>& matches) {
-    AccessibleWidget found;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
-            const int index = findWidget(showing, matches);
-            if (index >= 0 && !showing[index].extents.isEmpty())
-                found = showing[index];
-            return !found.extents.isEmpty();
-        },
-        kTimeoutMs);
-    return found;
-}
-
-std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
-    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
-}
+using ProgramRoad::kTimeoutMs;
+using ProgramRoad::named;
+using ProgramRoad::waitForWidget;
 
 } // namespace
 

@@ -2,8 +2,7 @@
 // user does it: Edit > Preferences..., a new maximum of open panels chosen
 // in its box, OK, and the value in the settings file.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "ProgramRoad.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -14,25 +13,13 @@ namespace PreferencesProgramTestCases {
 
 namespace {
 
-const int kTimeoutMs = 60000;
+using ProgramRoad::kTimeoutMs;
 
-QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets,
-                    const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs = kTimeoutMs) {
-    QRect place;
-    quarvel.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> showing = widgets.showing(quarvel.pid());
-            const int index = findWidget(showing, matches);
-            if (index >= 0 && !showing[index].extents.isEmpty())
-                place = showing[index].extents;
-            return !place.isEmpty();
-        },
-        timeoutMs);
-    return place;
-}
+using ProgramRoad::named;
 
-std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
-    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
+// The place of the first showing widget that matches; empty when none came.
+QRect waitForWidget(QuarvelProcess& quarvel, const AccessibleWidgets& widgets, const ProgramRoad::Match& matches) {
+    return ProgramRoad::waitForWidget(quarvel, widgets, matches).extents;
 }
 
 } // namespace

@@ -2,8 +2,7 @@
 // outside: a second copy into the folder of the first, after its warning, is
 // the project as it was saved, whatever the first copy held.
 
-#include "AccessibleWidgets.h"
-#include "QuarvelProcess.h"
+#include "ProgramRoad.h"
 
 #include "Core/Panel.h"
 #include "Core/Project.h"
@@ -27,11 +26,8 @@ namespace ProjectCopyRoadTestCases {
 
 namespace {
 
-const int kTimeoutMs = 60000;
-
-std::function<bool(const AccessibleWidget&)> named(const QString& role, const QString& name) {
-    return [role, name](const AccessibleWidget& w) { return w.role == role && w.name == name; };
-}
+using ProgramRoad::kTimeoutMs;
+using ProgramRoad::named;
 
 // A project folder with one saved panel, written with the document model.
 std::string makeProject(const QString& folder, const std::string& name) {
@@ -68,46 +64,23 @@ QMap<QString, QByteArray> files(const QString& folder) {
     return found;
 }
 
-class Road {
+// The project copy's steps on the shared road.
+class CopyRoad : public Road {
 public:
-    Road(QuarvelProcess& quarvel, AccessibleWidgets& widgets) : m_quarvel(quarvel), m_widgets(widgets) {}
-
-    QRect waitForWidget(const std::function<bool(const AccessibleWidget&)>& matches) {
-        QRect place;
-        m_quarvel.pollUntil(
-            [&] {
-                const QList<AccessibleWidget> showing = m_widgets.showing(m_quarvel.pid());
-                const int index = findWidget(showing, matches);
-                if (index >= 0 && !showing[index].extents.isEmpty())
-                    place = showing[index].extents;
-                return !place.isEmpty();
-            },
-            kTimeoutMs);
-        return place;
-    }
-
-    bool clickWidget(const std::function<bool(const AccessibleWidget&)>& matches, QPoint offset = {}) {
-        const QRect place = waitForWidget(matches);
-        if (place.isEmpty())
-            return false;
-        m_quarvel.click(offset.isNull() ? place.center() : place.topLeft() + offset);
-        return true;
-    }
+    using Road::Road;
 
     // File > Export..., the project copy ticked alone, Export; with
     // folderExists, OK to the warning that files will be overridden.
-    bool exportCopy(bool folderExists) {
-        if (!clickWidget(named("menu item", "File")) || !clickWidget(named("menu item", "Export...")))
+    bool exportCopy(bool folderExists) const {
+        if (!menu({"File", "Export..."}) || waitForWindow("Export Panels").isEmpty())
             return false;
-        if (!m_quarvel.pollUntil([&] { return !m_quarvel.visibleWindows("Export Panels").isEmpty(); }, kTimeoutMs))
-            return false;
-        if (!clickWidget(named("page tab", "Project")))
+        if (!click(named("page tab", "Project")))
             return false;
         // The tick box sits at the left of the group's title.
-        if (!clickWidget([](const AccessibleWidget& w) { return w.name == "Export Quarvel Project:" && w.role != "page tab"; },
-                         QPoint(8, 9)))
+        if (!click([](const AccessibleWidget& w) { return w.name == "Export Quarvel Project:" && w.role != "page tab"; },
+                   QPoint(8, 9)))
             return false;
-        if (!clickWidget(named("push button", "Export")))
+        if (!click(named("push button", "Export")))
             return false;
         if (folderExists) {
             if (waitForWidget([](const AccessibleWidget& w) {
@@ -115,19 +88,11 @@ public:
                            w.name.contains("Existing files with the same file names as this export will be overridden.");
                 }).isEmpty())
                 return false;
-            if (!clickWidget([](const AccessibleWidget& w) {
-                    return w.role == "push button" && QString(w.name).remove('&') == "OK";
-                }))
+            if (!press("OK"))
                 return false;
         }
         return true;
     }
-
-    QString describe() const { return describeWidgets(m_widgets.showing(m_quarvel.pid())); }
-
-private:
-    QuarvelProcess& m_quarvel;
-    AccessibleWidgets& m_widgets;
 };
 
 // Points a pointer passes through, every 6 screen pixels.
@@ -163,9 +128,9 @@ TEST(ProjectCopyRoadTest, ASecondCopyIntoTheSameFolderIsTheSavedProject) {
     ASSERT_TRUE(quarvel.pollUntil(
         [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
         << quarvel.standardError().toStdString();
-    Road road(quarvel, widgets);
+    CopyRoad road(quarvel, widgets);
 
-    ASSERT_TRUE(road.exportCopy(false)) << road.describe().toStdString();
+    ASSERT_TRUE(road.exportCopy(false)) << road.describe();
     ASSERT_TRUE(quarvel.pollUntil([&] { return files(copy) == files(projectFolder); }, kTimeoutMs))
         << QStringList(files(copy).keys()).join(", ").toStdString();
     const QByteArray firstPanel = md5(copy + "/Panels/P1.zqn");
@@ -195,7 +160,7 @@ TEST(ProjectCopyRoadTest, ASecondCopyIntoTheSameFolderIsTheSavedProject) {
     ASSERT_TRUE(QFile::remove(copy + "/Panels/P1.zqn"));
     ASSERT_TRUE(QFile::link(outside, copy + "/Panels/P1.zqn"));
 
-    ASSERT_TRUE(road.exportCopy(true)) << road.describe().toStdString();
+    ASSERT_TRUE(road.exportCopy(true)) << road.describe();
     QMap<QString, QByteArray> expected = files(projectFolder);
     expected.insert("Panels/Gone.zqn", md5(copy + "/Panels/Gone.zqn"));
     EXPECT_TRUE(quarvel.pollUntil(

@@ -89,6 +89,11 @@ TEST(StageRefusedModelProgramTest, AProjectReferencingTheFileThatEndedTheProgram
     // The program goes on, in the stage view, with the entry empty.
     ASSERT_TRUE(logged("Run Command: \"Stage Workspace Mode\"")) << log();
     EXPECT_TRUE(quarvel.running()) << log();
+    // And it ends as asked, cleanly: a checker build's exit-time report
+    // would show in the exit code.
+    ASSERT_TRUE(quarvel.requestClose(window)) << log();
+    ASSERT_TRUE(quarvel.waitForExit(kTimeoutMs)) << describe() << log();
+    EXPECT_EQ(quarvel.exitCode(), 0) << log();
 }
 
 } // namespace StageRefusedModelProgramTestCases

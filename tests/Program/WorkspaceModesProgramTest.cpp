@@ -239,6 +239,29 @@ TEST_F(WorkspaceModesProgramTest, ALayoutOfTheUsersQuitOnTheCanvasReopensOnTheCa
     quit(again, reopened);
 }
 
+// The timeline of "Editing Timeline" shows each panel's own duration: a
+// Fixed project (as this one is) switched to that layout gets one "Set
+// Playback Type" step, run once the layout's command has returned, never
+// as a command nested in it.
+TEST_F(WorkspaceModesProgramTest, TheEditingTimelineLayoutSetsTheCustomTimingOnceAfterItsCommand) {
+    const int before = first.standardError().size();
+    ASSERT_NO_FATAL_FAILURE(chooseLayout(first, firstWidgets, "Canvas Drawing", "Editing Timeline"));
+    ASSERT_FALSE(waitForWidget(first, firstWidgets, named("combo box", "Editing Timeline")).extents.isEmpty())
+        << describe(first, firstWidgets);
+    const QString step = "Run Command: \"Set Playback Type\"";
+    ASSERT_TRUE(first.pollUntil([&] { return first.standardError().mid(before).contains(step); }, kTimeoutMs))
+        << first.standardError().mid(before).toStdString();
+    // The step changed the project: closing asks, and Discard ends the run.
+    first.requestClose(window);
+    ASSERT_FALSE(first.waitForWindow("Save changes", kTimeoutMs).isEmpty()) << first.standardError().toStdString();
+    clickWidget(first, firstWidgets, button("Discard"));
+    ASSERT_TRUE(first.waitForExit(kTimeoutMs)) << first.standardError().toStdString();
+    EXPECT_EQ(first.exitCode(), 0);
+    const QString log = first.standardError().mid(before);
+    EXPECT_EQ(log.count(step), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("NESTED COMMAND")) << log.toStdString();
+}
+
 // A layout of the user's, switched to for the first time in a run while
 // the pointer rests outside the window, shows its canvas drawn and fitted:
 // no pointer has to enter the view to end the loading picture.

@@ -1,5 +1,7 @@
 #include "UI/LogMessageRouting.h"
 
+#include "Base/ModelImportLog.h"
+#include "Core/LibavLog.h"
 #include "Core/Log.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,10 @@ extern "C" {
 #include <libavutil/version.h>
 }
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -36,8 +41,11 @@ public:
         fcntl(m_ends[1], F_SETPIPE_SZ, 4096);
         m_reader = std::thread([this] {
             char chunk[1024];
-            for (ssize_t got; (got = ::read(m_ends[0], chunk, sizeof chunk)) > 0;)
+            for (ssize_t got; (got = ::read(m_ends[0], chunk, sizeof chunk)) > 0;) {
+                std::lock_guard<std::mutex> guard(m_lock);
                 m_received.append(chunk, size_t(got));
+                m_arrived.notify_all();
+            }
         });
     }
     ~PipeLog() {
@@ -48,6 +56,18 @@ public:
         ::close(m_ends[0]);
     }
     int fd() const { return m_ends[1]; }
+    // Whether text has arrived within a generous time, while writers may
+    // still write.
+    bool waitFor(const std::string& text) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_arrived.wait_for(guard, std::chrono::seconds(30),
+                                  [&] { return m_received.find(text) != std::string::npos; });
+    }
+    // What has arrived so far.
+    std::string arrived() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_received;
+    }
     // Everything written, once every writer is done.
     const std::string& received() {
         ::close(m_ends[1]);
@@ -59,6 +79,8 @@ public:
 private:
     int m_ends[2] = {-1, -1};
     std::thread m_reader;
+    std::mutex m_lock;
+    std::condition_variable m_arrived;
     std::string m_received;
 };
 
@@ -241,6 +263,82 @@ TEST(LogMessageRoutingTest, LibavPiecesAreWrittenAtTheThreadsEndAndTheCut) {
     EXPECT_EQ(lines[3], "main begins, main ends");
     EXPECT_EQ(lines[4], "second");
     EXPECT_EQ(lines[5], "third");
+}
+
+// A line libav sends in a million one-character pieces: each byte is
+// searched for a line end once, so the line costs its length; it arrives
+// whole, cut at 64 KiB. (The letters run through the alphabet, so that no
+// two cut lines are alike and folded as a repeat.)
+TEST(LogMessageRoutingTest, ALineOfAMillionPiecesIsSearchedOnce) {
+    constexpr size_t kPieces = 1000000;
+    std::string sent(kPieces, ' ');
+    for (size_t i = 0; i < kPieces; ++i)
+        sent[i] = char('a' + i % 26);
+    PipeLog pipeLog;
+    unsigned long long searched = 0;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        Component component{&kComponentClass};
+        const unsigned long long before = LibavLog::searchedBytes();
+        for (size_t i = 0; i < kPieces; ++i)
+            av_log(&component, AV_LOG_ERROR, "%c", sent[i]);
+        av_log(&component, AV_LOG_ERROR, "\n");
+        searched = LibavLog::searchedBytes() - before;
+    }
+    // The pieces, the line end and the component's prefix once.
+    EXPECT_GE(searched, kPieces + 1);
+    EXPECT_LE(searched, kPieces + 1 + 200);
+    std::string received;
+    size_t lines = 0;
+    std::istringstream in(pipeLog.received());
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+        if (line.rfind("[test-decoder @ 0x", 0) == 0)
+            line = line.substr(line.find("] ") + 2);
+        received += line;
+    }
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
+    EXPECT_EQ(lines, kPieces / (64 * 1024) + 1);
+}
+
+// A read's repeated warning is counted when the read ends, before any later
+// line of the log: the count lands beside the read's lines.
+TEST(LogMessageRoutingTest, ARepeatedWarningIsCountedWhenItsReadEnds) {
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        for (int i = 0; i < 27; ++i)
+            ModelImportLog::write("assimp warning: 3DS: Skipping TCB animation info", 48);
+        ModelImportLog::readEnded();
+        // Another thread's line: it does not end this thread's fold.
+        std::thread([] { qWarning("after the read"); }).join();
+    }
+    EXPECT_EQ(pipeLog.received(), "assimp warning: 3DS: Skipping TCB animation info\n"
+                                  "assimp warning: 3DS: Skipping TCB animation info came 26 more times\n"
+                                  "after the read\n");
+}
+
+// A repeat on a thread that says nothing more is counted a second after it
+// came, while the routing still runs; the same message after the count is
+// written again.
+TEST(LogMessageRoutingTest, ARepeatIsCountedWhenItsThreadFallsSilent) {
+    PipeLog pipeLog;
+    {
+        LogMessageRouting routing(pipeLog.fd());
+        std::thread([] {
+            for (int i = 0; i < 5; ++i)
+                qWarning("a stalled decoder");
+        }).join();
+        for (int i = 0; i < 3; ++i)
+            qWarning("the same complaint");
+        EXPECT_TRUE(pipeLog.waitFor("the same complaint came 2 more times\n")) << pipeLog.arrived();
+        qWarning("the same complaint");
+    }
+    const std::string text = pipeLog.received();
+    EXPECT_NE(text.find("a stalled decoder\na stalled decoder came 4 more times\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("the same complaint\nthe same complaint came 2 more times\nthe same complaint\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace LogMessageRoutingTestCases

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTimer>
@@ -214,6 +215,34 @@ TEST_F(InfoWindowsTest, QuickStartHintsAreOneWindowForTheRun)
     EXPECT_TRUE(app().quickStartHintsGUI(true));
     EXPECT_EQ(shownHints(), first);
     EXPECT_EQ(first->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1) << "where it was left";
+}
+
+// The introduction windows are larger than some screens leave room for: put
+// where their top would be above the screen, or their side past it, each
+// stands inside the screen's available area when it shows.
+TEST_F(InfoWindowsTest, IntroductionWindowsShowInsideTheScreen)
+{
+    QWelcomeWizardDialog welcome(nullptr);
+    QQuickStartWizardBasicDialog hints(nullptr, QCustomApplication::kQuickStartHintsViewedKey);
+    for (QDialog* window : {static_cast<QDialog*>(&welcome), static_cast<QDialog*>(&hints)}) {
+        const QRect available = window->screen()->availableGeometry();
+        ASSERT_GE(available.width(), window->width());
+        ASSERT_GE(available.height(), window->height());
+        window->move(available.left() + 40, available.top() - 300);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(available.contains(window->frameGeometry()))
+            << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y();
+        window->hide();
+        window->move(available.right() - 100, available.top() + 10);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(available.contains(window->frameGeometry()))
+            << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y();
+        window->hide();
+    }
 }
 
 // The hints stay on top: over a modal message they would hide the only window

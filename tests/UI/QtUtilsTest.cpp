@@ -69,4 +69,35 @@ TEST(QtUtilsTest, SoftwareSurfaceFollowsTheContentsSize) {
     EXPECT_EQ(QFrameSkiaSurface::surfaceSize(QSize(33, 10), 1.5f), QSize(49, 15));
 }
 
+// A 900 x 700 window framed by a 28-pixel title bar and 1-pixel borders
+// (902 x 729) on a 1280 x 800 screen whose top 25 rows a panel takes: it
+// stands wholly inside wherever it was put; a frame larger than the area
+// keeps its title bar and left edge on it.
+TEST(QtUtilsTest, AFramePlacedInsideTheAvailableArea) {
+    const QRect available(0, 25, 1280, 775);
+    struct Case {
+        QRect frame;
+        QPoint corner;
+    };
+    const Case cases[] = {
+        {QRect(189, -15, 902, 729), QPoint(189, 25)},   // the title bar above the top
+        {QRect(189, 100, 902, 729), QPoint(189, 71)},   // the bottom below the bottom
+        {QRect(-40, 30, 902, 729), QPoint(0, 30)},      // past the left edge
+        {QRect(500, 30, 902, 729), QPoint(378, 30)},    // past the right edge
+        {QRect(100, 40, 902, 729), QPoint(100, 40)},    // inside: where it is
+        {QRect(10, -100, 1400, 900), QPoint(0, 25)},    // larger both ways
+        {QRect(10, 300, 900, 775), QPoint(10, 25)},     // exactly the area's height
+    };
+    for (const Case& c : cases) {
+        const QPoint corner = QtUtils::framePlaceInside(c.frame, available);
+        EXPECT_EQ(corner, c.corner) << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x"
+                                    << c.frame.height();
+        const QRect placed(corner, c.frame.size());
+        if (c.frame.width() <= available.width() && c.frame.height() <= available.height()) {
+            EXPECT_TRUE(available.contains(placed));
+        }
+        EXPECT_TRUE(available.contains(placed.topLeft()));
+    }
+}
+
 } // namespace QtUtilsTestCases

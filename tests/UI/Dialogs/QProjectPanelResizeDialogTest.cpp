@@ -185,7 +185,12 @@ TEST_F(PanelResizeTest, TheJobScalesEveryLayerAndSavesPanelsAndProject) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
         const int width = QString(c.width).toInt(), height = QString(c.height).toInt();
         boxes.clear();
+        // The saved project is recorded among the recent ones, once the job
+        // has ended, by the interface thread.
+        g_customApplication->recentProjects().clear();
         resizeThroughTheMenu(c.width, c.height, QMessageBox::Yes);
+        ASSERT_FALSE(g_customApplication->recentProjects().empty());
+        EXPECT_EQ(g_customApplication->recentProjects().front().second, project()->currentFilePath());
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.front().text, "This operation is not undoable.\nDo you wish to continue?");
         EXPECT_EQ(boxes.size(), 1u) << boxes.back().text.toStdString();

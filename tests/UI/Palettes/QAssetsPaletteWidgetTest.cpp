@@ -313,6 +313,34 @@ TEST_F(QAssetsPaletteWidgetTest, TreeAndPaneShowTheProjectLibrary)
     EXPECT_TRUE(button("showInFinderToolButton")->isEnabled());
 }
 
+// A project without a file has no library of its own (its folder would be
+// the process's current folder); once it has its file and its library's
+// folder, as an import's new project has, the project change lists the
+// library with that folder's count and time, not an empty row from 1970.
+TEST_F(QAssetsPaletteWidgetTest, AProjectGivenItsFileListsItsLibraryFromItsFolder)
+{
+    makeProject(1);
+    const std::string file = project()->currentFilePath();
+    const std::string folder = library();
+    std::filesystem::remove_all(folder);
+    project()->setCurrentFilePath(std::string());
+    palette.show();
+    palette.updateUI();
+    ASSERT_TRUE(palette.isEnabled());
+    for (int i = 0; i < palette.assetTree()->topLevelItemCount(); ++i)
+        EXPECT_NE(palette.assetTree()->topLevelItem(i)->text(0), "Current Project's Asset Library");
+
+    project()->setCurrentFilePath(file);
+    touch("a.png", 10);
+    touch("b.png", 10);
+    // What the application tells each of its palettes at a project change.
+    palette.updateUI_projectChanged();
+    ASSERT_TRUE(libraryItem());
+    EXPECT_EQ(libraryItem()->text(4), "4 Items");
+    EXPECT_FALSE(libraryItem()->text(3).contains("1970")) << libraryItem()->text(3).toStdString();
+    EXPECT_TRUE(item("a.png"));
+}
+
 TEST_F(QAssetsPaletteWidgetTest, AddButtonFollowsTheViewportMode)
 {
     open();

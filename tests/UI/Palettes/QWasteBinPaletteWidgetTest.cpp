@@ -269,7 +269,9 @@ TEST_F(QWasteBinPaletteWidgetTest, RestoreBringsTheSelectedPanelsBackAsOneUndoSt
     button("restoreToolButton")->click();
     EXPECT_EQ(records().size(), size_t(1));
     EXPECT_EQ(project()->panelCount(), size_t(2));
-    EXPECT_NE(std::find(names().begin(), names().end(), name), names().end());
+    // One list of names, searched from its own start to its own end.
+    const std::vector<std::string> restored = names();
+    EXPECT_NE(std::find(restored.begin(), restored.end(), name), restored.end()) << name;
     ASSERT_FALSE(workspace.undoQueue().empty());
 }
 

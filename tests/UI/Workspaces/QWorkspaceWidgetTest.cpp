@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace QWorkspaceWidgetTestCases {
@@ -54,6 +55,26 @@ private:
     bool m_undoable;
 };
 
+// A command whose run asks, as a view laid out inside it asks, for a step
+// of its own once the command has returned.
+class AskingCommand : public ProbeCommand {
+public:
+    AskingCommand(QWorkspaceWidget& workspace, std::function<void()> step)
+        : ProbeCommand("Layout"), m_workspace(workspace), m_step(std::move(step)) {}
+    void exec() override {
+        ProbeCommand::exec();
+        m_workspace.runAfterCommand(m_step);
+        m_workspace.runAfterCommand(m_step);
+        stepsDuringRun = steps;
+    }
+    int steps = 0;
+    int stepsDuringRun = -1;
+
+private:
+    QWorkspaceWidget& m_workspace;
+    std::function<void()> m_step;
+};
+
 class TestPanelManager : public ProjectPanelManager {
 public:
     TestPanelManager(Workspace* workspace, Project* project) : ProjectPanelManager(workspace, project) {}
@@ -69,6 +90,35 @@ protected:
 };
 
 } // namespace
+
+// Steps asked for while a command runs run after it, each a command of its
+// own with the command lock free, in the order asked; asked outside any
+// command, a step runs at once.
+TEST_F(QWorkspaceWidgetTest, StepsAskedForInsideACommandRunAfterIt) {
+    std::vector<bool> lockHeld;
+    AskingCommand* asking = nullptr;
+    auto layout = std::make_shared<AskingCommand>(workspace, [&] {
+        ++asking->steps;
+        lockHeld.push_back(workspace.commandLock.heldByCurrentThread());
+        workspace.execAndAddUndoPoint(std::make_shared<ProbeCommand>("Set Playback Type"), "");
+    });
+    asking = layout.get();
+    workspace.execAndAddUndoPoint(layout, "");
+    EXPECT_EQ(layout->execs, 1);
+    EXPECT_EQ(layout->stepsDuringRun, 0);
+    EXPECT_EQ(layout->steps, 2);
+    EXPECT_EQ(lockHeld, std::vector<bool>({false, false}));
+    ASSERT_EQ(workspace.undoQueue().size(), 3u);
+    std::string label;
+    workspace.undoQueue()[0]->label(label);
+    EXPECT_EQ(label, "Layout");
+    workspace.undoQueue()[2]->label(label);
+    EXPECT_EQ(label, "Set Playback Type");
+
+    int now = 0;
+    workspace.runAfterCommand([&] { ++now; });
+    EXPECT_EQ(now, 1);
+}
 
 TEST_F(QWorkspaceWidgetTest, WindowTitleFollowsModeProjectAndPanel) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quarvel:  Welcome"));
