@@ -320,9 +320,22 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
 }
 
 bool startLasting(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child) {
-    // Never destroyed: its thread waits on it until the process ends.
-    static Launcher* launcher = new Launcher;
-    return launcher->start(arguments, limits, answer, child);
+    // Never destroyed: its thread waits on it until the process ends. A
+    // process forked from this one has none of its threads: it makes its
+    // own launcher.
+    static std::mutex mutex;
+    static Launcher* launcher = nullptr;
+    static pid_t owner = 0;
+    Launcher* current;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!launcher || owner != getpid()) {
+            launcher = new Launcher;
+            owner = getpid();
+        }
+        current = launcher;
+    }
+    return current->start(arguments, limits, answer, child);
 }
 
 bool await(Child& child, int also, Clock::time_point deadline, Finished& finished) {
