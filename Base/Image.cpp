@@ -1,5 +1,6 @@
 #include "Base/Image.h"
 
+#include "Base/PictureFile.h"
 #include "Base/PictureReader.h"
 #include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
@@ -33,6 +34,8 @@ void Image::initFreeImage() {
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error) {
+    if (PictureReader::decodingInThisProcess())
+        return PictureFile::decodeWithin(image, path, maxPixels, error);
     // Opened without waiting, so that a pipe or a device is refused rather
     // than waited on; only a file of its own goes on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

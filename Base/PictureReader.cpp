@@ -127,16 +127,6 @@ bool sendRequest(int socket, const std::string& bytes, int answer) {
     return sent == ssize_t(bytes.size());
 }
 
-bool decodeHere(const PictureAnswer::Request& request, fipImage& image, std::string& error) {
-    std::string answer;
-    PictureAnswer::answerOf(request, [&](const void* data, size_t size) {
-        answer.append(static_cast<const char*>(data), size);
-        return true;
-    });
-    return PictureAnswer::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), request, image,
-                                     error);
-}
-
 } // namespace
 
 ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes) {
@@ -156,9 +146,9 @@ ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes
 
 void decodeInThisProcess(bool here) { inThisProcess = here; }
 
+bool decodingInThisProcess() { return inThisProcess; }
+
 bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& image, std::string& error) {
-    if (inThisProcess)
-        return decodeHere(request, image, error);
     const std::string failed = "Picture file " + request.path + " could not be read: ";
     // A warm reader's limits allow for any file up to kWarmFileBytes, so
     // that readers of one bound serve each other's pictures.
@@ -242,7 +232,7 @@ bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& i
         return false;
     }
     const size_t size = size_t(info.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, answer.get(), 0);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, answer.get(), 0);
     if (mapped == MAP_FAILED) {
         error += failed + "no room for the reader's answer.\n";
         return false;

@@ -40,8 +40,10 @@ ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes
 bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& image, std::string& error);
 
 // The fuzz targets decode in their own process, where the fuzzer sees the
-// decoders; the program never calls this.
+// decoders, and the bench decodes there to compare: Image::loadWithin is
+// then the decode alone. The program never calls this.
 void decodeInThisProcess(bool here);
+bool decodingInThisProcess();
 
 } // namespace PictureReader
 } // namespace G3D
