@@ -101,6 +101,11 @@ std::string damaged(const std::string& path) {
 
 } // namespace
 
+namespace {
+bool readPicture(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
+                 bool& refused);
+} // namespace
+
 std::string requestBytes(const Request& request) {
     std::string out;
     const auto add = [&](const void* data, size_t size) { out.append(static_cast<const char*>(data), size); };
@@ -190,7 +195,19 @@ bool answerOf(const Request& request, const AnswerSink& sink) {
                         sink);
 }
 
-bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error) {
+bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
+                bool* damaged) {
+    bool refused = false;
+    const bool taken = readPicture(data, size, request, image, error, refused);
+    if (damaged)
+        *damaged = !taken && !refused;
+    return taken;
+}
+
+namespace {
+
+bool readPicture(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
+                 bool& refused) {
     Input in(data, size);
     uint32_t magic = 0, end = 0;
     uint8_t outcome = 0;
@@ -212,6 +229,7 @@ bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipIma
         error += refusal;
         if (refusal.back() != '\n')
             error += "\n";
+        refused = true;
         return false;
     }
     uint32_t type = 0, width = 0, height = 0, bits = 0, pitch = 0, red = 0, green = 0, blue = 0, colours = 0;
@@ -270,6 +288,8 @@ bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipIma
     image = dib;
     return true;
 }
+
+} // namespace
 
 } // namespace PictureAnswer
 } // namespace G3D

@@ -53,7 +53,10 @@ bool writeRefusal(const std::string& refusal, const AnswerSink& sink);
 // Reads an answer to request into image. A refusal's line, or the reason
 // the answer cannot be taken ("the reader's answer is damaged"), is
 // appended to error, ending in "\n". True when image holds the picture.
-bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error);
+// damaged, when given, is set when the answer could not be taken (as
+// against a refusal the reader sent).
+bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
+                bool* damaged = nullptr);
 
 } // namespace PictureAnswer
 } // namespace G3D

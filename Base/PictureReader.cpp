@@ -219,10 +219,6 @@ bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& i
         error += failed + "the reader's answer is damaged.\n";
         return false;
     }
-    if (warm && ++reader->served < kWarmRequests)
-        readers().give(processLimits.memoryBytes, std::move(reader));
-    reader.reset();
-
     // A reader that kept the answer can no longer change its size under
     // the mapping below.
     struct stat info {};
@@ -237,8 +233,13 @@ bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& i
         error += failed + "no room for the reader's answer.\n";
         return false;
     }
-    const bool ok = PictureAnswer::readAnswer(static_cast<const uint8_t*>(mapped), size, request, image, error);
+    bool damaged = false;
+    const bool ok =
+        PictureAnswer::readAnswer(static_cast<const uint8_t*>(mapped), size, request, image, error, &damaged);
     munmap(mapped, size);
+    // A reader whose answer does not read serves no other picture.
+    if (warm && !damaged && ++reader->served < kWarmRequests)
+        readers().give(processLimits.memoryBytes, std::move(reader));
     return ok;
 }
 
