@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +150,57 @@ TEST_F(PictureReaderTest, AReaderSignalledMidDecodeIsRefusedWithItsLine) {
     std::string next;
     EXPECT_TRUE(G3D::Image::loadWithin(image, small, bound, next)) << next;
     EXPECT_EQ(image.getWidth(), 8u);
+}
+
+// A warm reader waiting for its next picture ends with the program that
+// kept it, killed or not: none is left within a second.
+TEST_F(PictureReaderTest, AKilledProgramLeavesNoWarmReader) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        fipImage image;
+        std::string error;
+        const char read = G3D::Image::loadWithin(image, small, kBound, error) ? 1 : 0;
+        if (::write(ready[1], &read, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char read = 0;
+    const bool said = ::read(ready[0], &read, 1) == 1;
+    close(ready[0]);
+    // The program's reader, kept for its next picture.
+    pid_t reader = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        if (children >> pid)
+            reader = pid_t(pid);
+    }
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    int status = 0;
+    pid_t reaped = 0;
+    const auto second = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (reader > 0 && reaped == 0 && std::chrono::steady_clock::now() < second) {
+        reaped = waitpid(reader, &status, WNOHANG);
+        if (reaped == 0)
+            usleep(1000);
+    }
+    if (reader > 0 && reaped == 0) {
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(said && read == 1);
+    ASSERT_GT(reader, 0) << "the program kept no reader";
+    EXPECT_EQ(reaped, reader) << "the warm reader outlived its program";
 }
 
 // A path that is no file of its own is refused at once, never waited on.
