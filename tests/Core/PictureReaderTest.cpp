@@ -203,6 +203,36 @@ TEST_F(PictureReaderTest, AKilledProgramLeavesNoWarmReader) {
     EXPECT_EQ(reaped, reader) << "the warm reader outlived its program";
 }
 
+// Pictures whose decoders read past their memory, or would allocate
+// gigabytes, through the reader at a layer's bound: each refused with its
+// line or read small, within the reader's limits, the program's own memory
+// as it was.
+TEST_F(PictureReaderTest, HostilePicturesCostOnlyTheReader) {
+    const char* files[] = {"picture-jpeg-exif-after-first-scan-494b.jpg", "picture-png-text-chunk-2gib-103b.png",
+                           "picture-tga-rle-cut-23b.tga", "picture-tiff-size-given-twice-458b.tif",
+                           "picture-tiff-tile-65520-150b.tif"};
+    const unsigned long long layerBound = (size_t(1) << 30) / 4;
+    const auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long size = 0, pages = 0;
+        statm >> size >> pages;
+        return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name;
+        const uint64_t before = resident();
+        fipImage image;
+        std::string error;
+        const bool read = G3D::Image::loadWithin(image, file, layerBound, error);
+        if (read)
+            EXPECT_LE(uint64_t(image.getWidth()) * image.getHeight(), 64u * 64u);
+        else
+            EXPECT_TRUE(!error.empty() && error.back() == '\n' && error.find(file) != std::string::npos) << error;
+        EXPECT_LT(resident(), before + (uint64_t(64) << 20));
+    }
+}
+
 // A path that is no file of its own is refused at once, never waited on.
 TEST_F(PictureReaderTest, APipeOrAFolderIsRefusedWithoutWaiting) {
     const std::string pipe = path("waiting.png");
