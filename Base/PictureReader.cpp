@@ -233,12 +233,11 @@ bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& i
         error += failed + "no room for the reader's answer.\n";
         return false;
     }
-    bool damaged = false;
-    const bool ok =
-        PictureAnswer::readAnswer(static_cast<const uint8_t*>(mapped), size, request, image, error, &damaged);
+    const bool ok = PictureAnswer::readAnswer(static_cast<const uint8_t*>(mapped), size, request, image, error);
     munmap(mapped, size);
-    // A reader whose answer does not read serves no other picture.
-    if (warm && !damaged && ++reader->served < kWarmRequests)
+    // A reader whose answer does not read, or whose decoder gave up on a
+    // file (and may have kept what it held), serves no other picture.
+    if (warm && ok && ++reader->served < kWarmRequests)
         readers().give(processLimits.memoryBytes, std::move(reader));
     return ok;
 }
