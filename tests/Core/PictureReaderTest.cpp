@@ -253,6 +253,30 @@ TEST_F(PictureReaderTest, AReaderPastItsTimeIsRefusedWithItsLimit) {
     EXPECT_TRUE(G3D::Image::loadWithin(image, small, kBound, error)) << error;
 }
 
+// Pictures read at once from many threads (the Edit XML stills of a batch)
+// each come back as their own, through as many warm readers.
+TEST_F(PictureReaderTest, PicturesReadAtOnceEachComeBackAsTheirOwn) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 8; ++i)
+        files.push_back(convert("-size " + std::to_string(10 * i) + "x7 xc:blue", "p" + std::to_string(i) + ".png"));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                const size_t which = size_t(t + round) % files.size();
+                fipImage image;
+                std::string error;
+                if (!G3D::Image::loadWithin(image, files[which], kBound, error) ||
+                    image.getWidth() != 10 * (which + 1) || image.getHeight() != 7)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 // A path that is no file of its own is refused at once, never waited on.
 TEST_F(PictureReaderTest, APipeOrAFolderIsRefusedWithoutWaiting) {
     const std::string pipe = path("waiting.png");
