@@ -1,15 +1,32 @@
 #include "Base/Image.h"
 
 #include "Base/PictureFile.h"
+#include "Base/PictureReader.h"
+#include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace G3D {
+
+namespace {
+
+std::string fileName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
 
 void Image::initFreeImage() {
     // Guards the one initialisation; FreeImage_Initialise is not reentrant.
@@ -17,7 +34,46 @@ void Image::initFreeImage() {
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error) {
-    return PictureFile::decodeWithin(image, path, maxPixels, error);
+    if (PictureReader::decodingInThisProcess())
+        return PictureFile::decodeWithin(image, path, maxPixels, error);
+    // Opened without waiting, so that a pipe or a device is refused rather
+    // than waited on; only a file of its own goes on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    const bool opened = fd >= 0 && fstat(fd, &info) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (opened && !S_ISREG(info.st_mode)) {
+        error += fileName(path) + " is not a regular file; it was not read.\n";
+        return false;
+    }
+    const std::string refusal = pictureRefusal(path);
+    if (!refusal.empty()) {
+        error += refusal + "\n";
+        return false;
+    }
+    // The header check in front: a picture it refuses starts no reader.
+    if (!declaredSizeWithin(path, maxPixels)) {
+        unsigned long long width = 0, height = 0;
+        if (!declaredSize(path, width, height)) {
+            error += "The size of this picture cannot be read from its file: " + path + "\n";
+            return false;
+        }
+        const bool tooMany = width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX ||
+                             width * height > maxPixels;
+        if (tooMany) {
+            error += format("The picture declares %llu x %llu pixels, more than the %llu that can be read: ", width,
+                            height, maxPixels) +
+                     path + "\n";
+            return false;
+        }
+        // Too many bytes a pixel: the reader's own check says how many.
+    }
+    PictureAnswer::Request request;
+    request.kind = PictureAnswer::Kind::Picture;
+    request.maxPixels = maxPixels;
+    request.path = path;
+    return PictureReader::read(request, opened ? uint64_t(info.st_size) : 0, image, error);
 }
 
 bool Image::loadRGBA(const std::string& path, unsigned long long maxPixels, std::vector<unsigned char>& rgba,

@@ -43,8 +43,12 @@ public:
     // bitmap, at the bytes a pixel of the file's own type takes (16-bit and
     // float samples included, never counted below 4), must fit in maxPixels
     // x 4 bytes. A JPEG is decoded without its Exif segments, so that no
-    // embedded thumbnail is decoded. Otherwise, or when decoding fails,
-    // false with a line ending in "\n" appended to error.
+    // embedded thumbnail is decoded. A path that is not a regular file is
+    // refused without waiting on it. The decode runs in the picture reader
+    // program under limits from maxPixels (Base/PictureReader.h); the header
+    // check runs here first. Otherwise, when decoding fails, or when the
+    // reader crashes, meets a limit or sends a damaged answer, false with a
+    // line ending in "\n" appended to error. Waits on the calling thread.
     static bool loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);
     // loadWithin, then the picture as 8-bit RGBA, rows top first, for
     // readers that hold no FreeImage bitmap (the stage's textures).

@@ -3,6 +3,7 @@
 #include "Base/FileSystem.h"
 #include "Base/ModelFileCounts.h"
 #include "Base/ModelImportLog.h"
+#include "Base/ReaderProcess.h"
 #include "Base/StringUtils.h"
 #include "Base/System.h"
 
@@ -38,13 +39,7 @@ namespace ModelReader {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers reserve terabytes of address space: the reader's resident
-// memory is watched instead of its address space limited.
-constexpr bool kSanitizerBuild = true;
-#else
-constexpr bool kSanitizerBuild = false;
-#endif
+using ReaderProcess::kSanitizerBuild;
 
 constexpr uint32_t kAnswerMagic = 0x3141514D; // "MQA1"
 constexpr uint32_t kAnswerEnd = 0x444E4551;   // "QEND"
@@ -482,227 +477,6 @@ bool readMesh(AnswerInput& in, ArticulatedModel& model,
     return true;
 }
 
-// ---------------------------------------------------------------- the reader's process
-
-// Readers running at once, and their memory limits together.
-class ReaderSlots {
-public:
-    void acquire(uint64_t bytes) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_free.wait(lock, [&] {
-            return m_running == 0 || (m_running < kMaxReadersAtOnce && m_bytes + bytes <= kMemoryBudget);
-        });
-        ++m_running;
-        m_bytes += bytes;
-    }
-    void release(uint64_t bytes) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_running;
-            m_bytes -= bytes;
-        }
-        m_free.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_free;
-    unsigned m_running = 0;
-    uint64_t m_bytes = 0;
-};
-
-ReaderSlots& readerSlots() {
-    static ReaderSlots slots;
-    return slots;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
-
-enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted };
-
-struct Finished {
-    Ending ending = Ending::NotStarted;
-    int value = 0; // exit code or signal
-};
-
-uint64_t residentBytes(pid_t pid) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
-    FILE* statm = std::fopen(path, "r");
-    if (!statm)
-        return 0;
-    unsigned long size = 0, resident = 0;
-    const int read = std::fscanf(statm, "%lu %lu", &size, &resident);
-    std::fclose(statm);
-    return read == 2 ? uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-int waitFor(pid_t pid, int options) {
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, options);
-        if (done == pid)
-            return status;
-        if (done == 0)
-            return -1; // still running
-        if (errno != EINTR)
-            return 0;
-    }
-}
-
-Finished finishedOf(int status) {
-    Finished out;
-    if (WIFEXITED(status)) {
-        out.ending = Ending::Exited;
-        out.value = WEXITSTATUS(status);
-        if (out.value == kExitOutOfMemory)
-            out.ending = Ending::OverMemory;
-    } else if (WIFSIGNALED(status)) {
-        out.ending = Ending::Signalled;
-        out.value = WTERMSIG(status);
-        if (out.value == SIGXCPU)
-            out.ending = Ending::TimedOut;
-        if (out.value == SIGXFSZ)
-            out.ending = Ending::OverMemory;
-    }
-    return out;
-}
-
-// Starts the reader on path with the limits and waits for it; the answer is
-// left in answerFd.
-Finished runReader(const std::string& program, const std::string& path, float scale, bool clean,
-                   const Limits& limits, int answerFd) {
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0)
-        return {};
-    FileDescriptor statusRead(status[0]), statusWrite(status[1]);
-    FileDescriptor null(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (null.get() < 0)
-        return {};
-    // Everything the child needs is made before it starts: between its start
-    // and the program it runs it only calls the kernel.
-    const std::string scaleText = format("%.9g", double(scale));
-    std::vector<std::string> arguments{program, path, scaleText, clean ? "1" : "0"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    // The importer zeroes a 16 MB read block for every OBJ file: in huge
-    // pages a fresh process takes it in a few faults instead of thousands.
-    // In sanitizer builds a crash of the reader ends it with its signal,
-    // as in any other build, not with the sanitizer's report and exit code.
-    std::vector<std::pair<std::string, std::string>> added{{"GLIBC_TUNABLES=", "glibc.malloc.hugetlb=1"}};
-    if (kSanitizerBuild) {
-        const char* signals = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
-        added.emplace_back("ASAN_OPTIONS=", signals);
-        added.emplace_back("TSAN_OPTIONS=", signals);
-    }
-    std::vector<std::string> environment;
-    std::vector<bool> present(added.size(), false);
-    for (char** variable = environ; variable && *variable; ++variable) {
-        std::string entry(*variable);
-        for (size_t i = 0; i < added.size(); ++i)
-            if (entry.rfind(added[i].first, 0) == 0) {
-                entry += (entry.size() > added[i].first.size() ? ":" : "") + added[i].second;
-                present[i] = true;
-            }
-        environment.push_back(std::move(entry));
-    }
-    for (size_t i = 0; i < added.size(); ++i)
-        if (!present[i])
-            environment.push_back(added[i].first + added[i].second);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    // A limit is only lowered: one the program runs under holds for the
-    // reader too.
-    const auto lowered = [](int resource, rlim_t wanted) {
-        rlimit own{};
-        if (getrlimit(resource, &own) == 0 && own.rlim_max != RLIM_INFINITY)
-            wanted = std::min(wanted, own.rlim_max);
-        return rlimit{wanted, wanted};
-    };
-    const rlimit memory = lowered(RLIMIT_AS, rlim_t(limits.memoryBytes));
-    // Processor time as a second stop, past the clock's.
-    const rlimit cpu = lowered(RLIMIT_CPU, rlim_t(limits.seconds) + 1);
-    // The answer holds what the reader's memory held, and no more.
-    const rlimit answerSize = lowered(RLIMIT_FSIZE, rlim_t(limits.memoryBytes) * 2);
-    const rlimit noCore{0, 0};
-    const int nullFd = null.get(), writeFd = statusWrite.get();
-
-    // No handler of the program may run in the child, which shares its
-    // memory until it runs the reader: every signal waits, and the reader
-    // takes them in once it runs.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = vfork();
-    if (pid == 0) {
-        if ((!kSanitizerBuild && setrlimit(RLIMIT_AS, &memory) != 0) || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
-            setrlimit(RLIMIT_FSIZE, &answerSize) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0)
-            _exit(127);
-        // Above the descriptors placed below, so that none is overwritten
-        // before it is placed; everything else closes at exec.
-        const int answer = fcntl(answerFd, F_DUPFD, 5);
-        const int done = fcntl(writeFd, F_DUPFD, 5);
-        if (answer < 0 || done < 0 || dup2(nullFd, 0) < 0 || dup2(nullFd, 1) < 0 || dup2(nullFd, 2) < 0 ||
-            dup2(answer, 3) < 0 || dup2(done, 4) < 0 || close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-            _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (pid < 0)
-        return {};
-    // The reader's end closes when the reader ends.
-    statusWrite.reset();
-
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(limits.seconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        // Resident memory is looked at every 20 ms where it is watched.
-        const int wait = kSanitizerBuild ? int(std::min<long long>(left, 20)) : int(std::min<long long>(left, 1 << 30));
-        pollfd ended{statusRead.get(), POLLIN, 0};
-        const int ready = poll(&ended, 1, wait);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready > 0)
-            return finishedOf(waitFor(pid, 0));
-        if (kSanitizerBuild && residentBytes(pid) > limits.memoryBytes) {
-            kill(pid, SIGKILL);
-            waitFor(pid, 0);
-            return {Ending::OverMemory, 0};
-        }
-    }
-    // Past its time, unless it ended just now with its end held open by a
-    // child another thread started meanwhile.
-    const int status2 = waitFor(pid, WNOHANG);
-    if (status2 != -1)
-        return finishedOf(status2);
-    kill(pid, SIGKILL);
-    waitFor(pid, 0);
-    return {Ending::TimedOut, 0};
-}
-
 } // namespace
 
 void LogLines::add(const char* text, size_t size) {
@@ -855,12 +629,7 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
     return true;
 }
 
-std::string programPath() {
-    const std::string executable = System::currentProgramFilename();
-    const std::filesystem::path folder =
-        executable.empty() ? std::filesystem::current_path() : std::filesystem::path(executable).parent_path();
-    return (folder / kProgramName).string();
-}
+std::string programPath() { return ReaderProcess::programPath(kProgramName); }
 
 bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model, std::string& errors) {
     const std::string& path = specs.filename;
@@ -872,44 +641,25 @@ bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model,
     }
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(path, error);
-    Limits limits = limitsFor(error ? 0 : uint64_t(size));
-    // A limit the program itself runs under holds for the reader too.
-    rlimit own{};
-    if (!kSanitizerBuild && getrlimit(RLIMIT_AS, &own) == 0 && own.rlim_cur != RLIM_INFINITY)
-        limits.memoryBytes = std::min<uint64_t>(limits.memoryBytes, own.rlim_cur);
+    const Limits limits = ReaderProcess::withinOwnLimits(limitsFor(error ? 0 : uint64_t(size)));
 
-    FileDescriptor answer(memfd_create("quarvel-model-answer", MFD_CLOEXEC));
+    ReaderProcess::FileDescriptor answer(memfd_create("quarvel-model-answer", MFD_CLOEXEC));
     if (answer.get() < 0) {
         errors += failed + "no room for the reader's answer.\n";
         return false;
     }
-    readerSlots().acquire(limits.memoryBytes);
-    const Finished finished = runReader(program, path, specs.scale, specs.cleanGeometry, limits, answer.get());
-    readerSlots().release(limits.memoryBytes);
-
-    switch (finished.ending) {
-    case Ending::NotStarted:
-        errors += failed + "the reader program could not be started.\n";
+    ReaderProcess::Finished finished;
+    {
+        const ReaderProcess::Slot slot(limits.memoryBytes);
+        // Started and waited for on this thread, which the reader's
+        // parent-death signal follows.
+        finished = ReaderProcess::run({program, path, format("%.9g", double(specs.scale)), specs.cleanGeometry ? "1" : "0"},
+                                      limits, answer.get());
+    }
+    const std::string reason = ReaderProcess::reasonOf(finished, limits);
+    if (!reason.empty()) {
+        errors += failed + reason + ".\n";
         return false;
-    case Ending::TimedOut:
-        errors += failed + "took longer than " + std::to_string(limits.seconds) + " s.\n";
-        return false;
-    case Ending::OverMemory:
-        errors += failed + "needed more than " + std::to_string(limits.memoryBytes >> 20) + " MB.\n";
-        return false;
-    case Ending::Signalled:
-        errors += failed + "the reader stopped with signal " + std::to_string(finished.value) + ".\n";
-        return false;
-    case Ending::Exited:
-        if (finished.value == 127) {
-            errors += failed + "the reader program could not be started.\n";
-            return false;
-        }
-        if (finished.value != 0) {
-            errors += failed + "the reader stopped with exit code " + std::to_string(finished.value) + ".\n";
-            return false;
-        }
-        break;
     }
 
     struct stat info {};

@@ -10,6 +10,7 @@
 // checked against what remains and against the model's bounds.
 
 #include "Base/ArticulatedModel.h"
+#include "Base/ReaderProcess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,19 +24,10 @@ namespace ModelReader {
 // The reader program's file name, beside the program's executable.
 inline constexpr const char* kProgramName = "QuarvelModelReader";
 
-// At most this many readers run at once, and their memory limits together
-// stay within kMemoryBudget (a reader whose limit alone passes it runs
-// alone); other reads wait for their turn.
-inline constexpr unsigned kMaxReadersAtOnce = 8;
-inline constexpr uint64_t kMemoryBudget = uint64_t(8) << 30;
-
 // The reader's exit code when its memory ran out.
-inline constexpr int kExitOutOfMemory = 3;
+inline constexpr int kExitOutOfMemory = ReaderProcess::kExitOutOfMemory;
 
-struct Limits {
-    uint64_t memoryBytes = 0;
-    unsigned seconds = 0;
-};
+using Limits = ReaderProcess::Limits;
 
 // The limits of a read of a file of fileBytes (its material files aside):
 // 512 MB plus 48 bytes a byte of the file, at most 8 GB; 10 seconds plus one

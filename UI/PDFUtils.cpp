@@ -4,6 +4,7 @@
 #include "App/App/Workspace.h"
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
+#include "Base/Image.h"
 #include "Base/SaveFile.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
@@ -37,6 +38,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -166,8 +168,18 @@ QSize PDFUtils::panelImageSize(const QSizeF& drawn) {
 
 PDFUtils::PDFUtils(Project* project, ProjectPanelManager* manager, const PdfExportSettings& settings)
     : m_project(project), m_manager(manager), m_settings(settings) {
-    if (!m_settings.logoPath.empty())
-        m_logo.load(toQ(m_settings.logoPath));
+    if (!m_settings.logoPath.empty()) {
+        // A user's picture: decoded by the picture reader as every outside
+        // picture is, within the bound of Qt's own 256 MB allocation limit.
+        constexpr unsigned long long kMaxLogoPixels = 8192ull * 8192ull;
+        std::vector<unsigned char> rgba;
+        unsigned width = 0, height = 0;
+        std::string refused;
+        if (G3D::Image::loadRGBA(m_settings.logoPath, kMaxLogoPixels, rgba, width, height, refused))
+            m_logo = QImage(rgba.data(), int(width), int(height), int(width) * 4, QImage::Format_RGBA8888).copy();
+        else
+            logStream() << refused;
+    }
     // An unreadable logo would leave the header without a height to scale by.
     if (m_logo.isNull() || m_logo.height() <= 0)
         m_logo.load(kBuiltInLogo);

@@ -5,6 +5,7 @@
 // Built by tests/fuzz/run-brush-texture-fuzz.
 
 #include "Base/Image.h"
+#include "Base/PictureReader.h"
 #include "Core/SimpleImage.h"
 #include "UI/Palettes/BrushTextureImage.h"
 #include "tests/fuzz/CoreFilesFuzz.h"
@@ -43,6 +44,8 @@ const char* nameFor(FREE_IMAGE_FORMAT format) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     G3D::Image::initFreeImage();
+    // The reader's decode and its answer, here, where the fuzzer sees them.
+    G3D::PictureReader::decodeInThisProcess(true);
     FIMEMORY* memory = FreeImage_OpenMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size));
     const FREE_IMAGE_FORMAT format = memory ? FreeImage_GetFileTypeFromMemory(memory, 0) : FIF_UNKNOWN;
     if (memory)

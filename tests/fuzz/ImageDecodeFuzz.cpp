@@ -8,6 +8,7 @@
 // Built by tests/fuzz/run-image-decode-fuzz, and replayed in the suite.
 
 #include "Base/Image.h"
+#include "Base/PictureReader.h"
 #include "tests/fuzz/CoreFilesFuzz.h"
 
 #include <FreeImagePlus.h>
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     G3D::Image::initFreeImage();
+    // The reader's decode and its answer, here, where the fuzzer sees them.
+    G3D::PictureReader::decodeInThisProcess(true);
     const std::string name = std::string("picture.") + kExtensions[data[0] % kExtensionCount];
     const std::string path = writeFuzzFile(name.c_str(), data + 1, size - 1);
     fipImage image;

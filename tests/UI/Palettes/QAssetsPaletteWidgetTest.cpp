@@ -9,6 +9,7 @@
 #include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Stage.h"
+#include "Core/SimpleImage.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
 #include "UI/Palettes/LayersDragPayload.h"
@@ -39,6 +40,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -637,6 +641,48 @@ TEST_F(QAssetsPaletteWidgetTest, PreviewsAppearOnceTheThreadHasMadeThem)
     EXPECT_EQ(panelEntry->preview->height, 16u);
     EXPECT_EQ(palette.valueLabel(6)->text(), "---");
     EXPECT_FALSE(palette.previewImageLabel()->isVisible());
+}
+
+// A folder holding a JPEG whose file is 3 GiB (an 8 x 8 picture, then a
+// hole) and a pipe no one writes, named as a picture, previews with the
+// program alive and its memory as it was: the pipe is refused without
+// waiting on it, and the other pictures show.
+TEST_F(QAssetsPaletteWidgetTest, AHugeSparsePictureAndAPipePreviewWithTheProgramAlive)
+{
+    makeProject(1);
+    makeImage("Pictures/red.png", "400x100");
+    makeImage("Pictures/sparse.jpg", "8x8");
+    const std::string sparse = library() + "/Pictures/sparse.jpg";
+    std::filesystem::resize_file(sparse, uint64_t(3) << 30);
+    const std::string pipe = library() + "/Pictures/waiting.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long size = 0, pages = 0;
+        statm >> size >> pages;
+        return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+    };
+    const uint64_t before = resident();
+    palette.show();
+    palette.updateUI();
+    ASSERT_TRUE(waitForThumbnails(palette));
+    // The program holds no copy of the file.
+    EXPECT_LT(resident(), before + (uint64_t(512) << 20));
+
+    select(item("Pictures/red.png"));
+    ASSERT_FALSE(palette.previewImageLabel()->pixmap().isNull());
+    EXPECT_EQ(palette.previewImageLabel()->pixmap().toImage().pixelColor(5, 5), QColor(255, 0, 0));
+    if (item("Pictures/waiting.png")) {
+        const auto entry = palette.entryOf(item("Pictures/waiting.png"));
+        ASSERT_TRUE(entry && entry->preview);
+        EXPECT_FALSE(entry->preview->image);
+    }
+    ASSERT_TRUE(item("Pictures/sparse.jpg"));
+    const auto entry = palette.entryOf(item("Pictures/sparse.jpg"));
+    ASSERT_TRUE(entry && entry->preview);
+    // Read small, or refused: never more than its 8 x 8.
+    if (entry->preview->image)
+        EXPECT_LE(entry->preview->image->width, 8 * 3);
 }
 
 TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)

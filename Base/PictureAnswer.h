@@ -1,0 +1,62 @@
+#pragma once
+// The picture reader's request and answer: what the program asks the
+// picture reader program (QuarvelPictureReader) to decode, and the decoded
+// bitmap it sends back through shared memory, in a form of our own. The
+// program reads the answer as outside input: every size and length is
+// checked against what remains and against the request's bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class fipImage;
+
+namespace G3D {
+namespace PictureAnswer {
+
+// What a request asks for. A new kind is one more value here and one more
+// case in answerOf.
+enum class Kind : uint32_t {
+    // A picture of one of the admitted formats, as Image::loadWithin reads it.
+    Picture = 1,
+};
+
+struct Request {
+    Kind kind = Kind::Picture;
+    unsigned long long maxPixels = 0;
+    std::string path;
+};
+
+// The longest path a request carries.
+inline constexpr size_t kMaxPathBytes = 4096;
+// The longest request, its path included.
+inline constexpr size_t kMaxRequestBytes = 24 + kMaxPathBytes;
+
+// A request as its bytes, and back; false for bytes that are no request.
+std::string requestBytes(const Request& request);
+bool readRequest(const void* data, size_t size, Request& request);
+
+// Where the answer goes: called with each run of bytes in order; false
+// stops the writing.
+using AnswerSink = std::function<bool(const void* data, size_t size)>;
+
+// The reading function of the reader program: decodes what the request
+// asks for and writes the answer, the picture or the refusal's line, to
+// sink. False when the sink refused a write.
+bool answerOf(const Request& request, const AnswerSink& sink);
+
+// Writes a decoded picture, or a refusal, as an answer.
+bool writePicture(const fipImage& image, const AnswerSink& sink);
+bool writeRefusal(const std::string& refusal, const AnswerSink& sink);
+
+// Reads an answer to request into image. A refusal's line, or the reason
+// the answer cannot be taken ("the reader's answer is damaged"), is
+// appended to error, ending in "\n". True when image holds the picture.
+// damaged, when given, is set when the answer could not be taken (as
+// against a refusal the reader sent).
+bool readAnswer(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
+                bool* damaged = nullptr);
+
+} // namespace PictureAnswer
+} // namespace G3D

@@ -1,0 +1,137 @@
+#pragma once
+// The one way the program starts, limits, waits for and hears a reader
+// program of its own (the model reader, the picture reader): a process that
+// reads an outside file under limits the program sets, so that whatever the
+// file does to the library that reads it ends, holds or swells only the
+// reader. Each reader's answer format lives in a file of its own; this
+// file knows nothing of what the readers read.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace G3D {
+namespace ReaderProcess {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The checkers reserve terabytes of address space: a reader's resident
+// memory is watched instead of its address space limited.
+inline constexpr bool kSanitizerBuild = true;
+#else
+inline constexpr bool kSanitizerBuild = false;
+#endif
+
+// A reader's exit code when its memory ran out.
+inline constexpr int kExitOutOfMemory = 3;
+// The exit code of a reader that could not run its program.
+inline constexpr int kExitNotStarted = 127;
+
+struct Limits {
+    uint64_t memoryBytes = 0;
+    // Wall-clock seconds, with processor time one second past it.
+    unsigned seconds = 0;
+};
+
+// The limits a reader may have: never more memory than the program itself
+// may take.
+Limits withinOwnLimits(Limits limits);
+
+enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted };
+
+struct Finished {
+    Ending ending = Ending::NotStarted;
+    int value = 0; // exit code or signal
+};
+
+// Why a reader that finished so did not give its answer, as the end of a
+// refusal line ("took longer than 10 s", "the reader stopped with signal
+// 11"); empty for a reader that exited with 0.
+std::string reasonOf(const Finished& finished, const Limits& limits);
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(other.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd;
+};
+
+// A reader program beside the running executable.
+std::string programPath(const char* name);
+
+// At most kMaxReadersAtOnce readers run at once, and their memory limits
+// together stay within kMemoryBudget (a reader whose limit alone passes it
+// runs alone); other reads wait for their turn. A warm reader holds its
+// slot for as long as it lives.
+inline constexpr unsigned kMaxReadersAtOnce = 8;
+inline constexpr uint64_t kMemoryBudget = uint64_t(8) << 30;
+
+class Slot {
+public:
+    explicit Slot(uint64_t memoryBytes);
+    ~Slot();
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+private:
+    uint64_t m_bytes;
+};
+
+// A running reader.
+struct Child {
+    pid_t pid = -1;
+    // Readable (at its end) once the reader has ended.
+    FileDescriptor ended;
+    Limits limits;
+    // Reaped: the reader's end is known and its pid is no longer ours.
+    bool reaped = false;
+};
+
+// Starts program (arguments[0] is its path) under limits, with descriptor
+// answer as its descriptor 3 and nothing else of the program's open; its
+// standard streams are /dev/null, but for standard error in checker builds,
+// which is the program's, so that a checker's report is seen. The reader is
+// killed when the thread that starts it ends (the parent-death signal
+// follows that thread): a reader that outlives one read is started from a
+// thread that lives as long as the program (startLasting).
+bool start(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child);
+
+// start, from the one thread of the program that lives as long as it; the
+// calling thread waits for the start only.
+bool startLasting(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child);
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the reader ends, or until also becomes readable (when it is
+// not -1), or until deadline, when the reader is killed. Memory past the
+// limit in checker builds kills it too. Returns true when also became
+// readable with the reader still running; otherwise false with how it
+// finished (reaped).
+bool await(Child& child, int also, Clock::time_point deadline, Finished& finished);
+
+// Kills the reader if it runs, and reaps it.
+void stop(Child& child);
+
+// The reader's processor time so far, in seconds.
+double processorSeconds(const Child& child);
+
+// start, then await the reader's end for no longer than its time limit.
+Finished run(const std::vector<std::string>& arguments, const Limits& limits, int answer);
+
+} // namespace ReaderProcess
+} // namespace G3D

@@ -1,0 +1,338 @@
+#include "Base/Image.h"
+#include "Base/PictureAnswer.h"
+#include "Base/PictureReader.h"
+
+#include <FreeImage.h>
+#include <FreeImagePlus.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace PictureReaderTestCases {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned long long kBound = 64ull * 1024 * 1024;
+
+// The bitmap's type, size and every byte of its pixels and palette.
+std::string fingerprint(fipImage& image) {
+    FIBITMAP* dib = image;
+    if (!dib)
+        return "none";
+    std::string out = std::to_string(FreeImage_GetImageType(dib)) + " " + std::to_string(FreeImage_GetWidth(dib)) +
+                      "x" + std::to_string(FreeImage_GetHeight(dib)) + "x" + std::to_string(FreeImage_GetBPP(dib)) +
+                      " t" + std::to_string(FreeImage_GetTransparencyCount(dib)) + ":";
+    out.append(reinterpret_cast<const char*>(FreeImage_GetBits(dib)),
+               size_t(FreeImage_GetPitch(dib)) * FreeImage_GetHeight(dib));
+    if (FreeImage_GetPalette(dib))
+        out.append(reinterpret_cast<const char*>(FreeImage_GetPalette(dib)),
+                   FreeImage_GetColorsUsed(dib) * sizeof(RGBQUAD));
+    return out;
+}
+
+// The picture reader program's processes, children of this one.
+std::vector<pid_t> pictureReaders() {
+    std::vector<pid_t> out;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        while (children >> pid) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            comm >> name;
+            if (name.rfind("QuarvelPicture", 0) == 0)
+                out.push_back(pid_t(pid));
+        }
+    }
+    return out;
+}
+
+class PictureReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("PictureReaderTest-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        G3D::PictureReader::decodeInThisProcess(false);
+        fs::remove_all(folder);
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    // ImageMagick's picture, written as prefix (its format) says.
+    std::string convert(const std::string& arguments, const std::string& name, const std::string& prefix = "") const {
+        const std::string command = "convert " + arguments + " " + prefix + "'" + path(name) + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return path(name);
+    }
+
+    fs::path folder;
+};
+
+} // namespace
+
+// Every admitted format, in the kinds of pixels it holds, reads through
+// the reader with the bitmap the same decode gives in this process.
+TEST_F(PictureReaderTest, EveryFormatReadsWithTheSamePixelsAsInProcess) {
+    const std::vector<std::string> files = {
+        convert("-seed 3 -size 37x21 plasma:fractal", "rgb.png"),
+        convert("-size 37x21 xc:none -fill 'rgba(200,10,40,0.5)' -draw 'circle 18,10 18,2'", "rgba.png", "PNG32:"),
+        convert("-seed 4 -size 37x21 plasma:fractal -colors 12", "palette.png", "PNG8:"),
+        convert("-seed 5 -size 37x21 plasma:fractal -quality 90", "photo.jpg"),
+        convert("-seed 6 -size 37x21 plasma:fractal", "rgb.bmp", "BMP3:"),
+        convert("-seed 7 -size 37x21 plasma:fractal", "frame.gif"),
+        convert("-seed 8 -size 37x21 plasma:fractal -depth 16", "deep.tif"),
+        convert("-size 37x21 xc:none -fill 'rgba(20,100,240,0.7)' -draw 'rectangle 3,3 20,15'", "alpha.tga"),
+        convert("-seed 9 -size 36x20 plasma:fractal -define dds:compression=dxt5", "block.dds"),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        fipImage here, there;
+        std::string hereError, thereError;
+        G3D::PictureReader::decodeInThisProcess(true);
+        const bool readHere = G3D::Image::loadWithin(here, file, kBound, hereError);
+        G3D::PictureReader::decodeInThisProcess(false);
+        const bool readThere = G3D::Image::loadWithin(there, file, kBound, thereError);
+        ASSERT_TRUE(readHere) << hereError;
+        ASSERT_TRUE(readThere) << thereError;
+        EXPECT_TRUE(fingerprint(here) == fingerprint(there));
+        EXPECT_EQ(here.isTransparent(), there.isTransparent());
+    }
+}
+
+// A reader stopped while it decodes leaves the program as it was: the
+// picture is refused with its line, and the next picture reads.
+TEST_F(PictureReaderTest, AReaderSignalledMidDecodeIsRefusedWithItsLine) {
+    const std::string large = convert("-size 6000x6000 gradient:red-blue -quality 100", "large.jpg");
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    // A bound of its own, so that a reader of its own serves it.
+    const unsigned long long bound = 6000ull * 6000ull + 11;
+    std::atomic<bool> ended{false};
+    std::string error;
+    bool read = true;
+    const std::vector<pid_t> before = pictureReaders();
+    std::thread reading([&] {
+        fipImage image;
+        read = G3D::Image::loadWithin(image, large, bound, error);
+        ended = true;
+    });
+    pid_t reader = 0;
+    while (reader == 0 && !ended) {
+        for (pid_t pid : pictureReaders())
+            if (std::find(before.begin(), before.end(), pid) == before.end())
+                reader = pid;
+        usleep(1000);
+    }
+    if (reader > 0)
+        kill(reader, SIGSEGV);
+    reading.join();
+    ASSERT_GT(reader, 0) << "the picture was read before its reader was seen: " << error;
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, "Picture file " + large + " could not be read: the reader stopped with signal 11.\n");
+
+    fipImage image;
+    std::string next;
+    EXPECT_TRUE(G3D::Image::loadWithin(image, small, bound, next)) << next;
+    EXPECT_EQ(image.getWidth(), 8u);
+}
+
+// A warm reader waiting for its next picture ends with the program that
+// kept it, killed or not: none is left within a second.
+TEST_F(PictureReaderTest, AKilledProgramLeavesNoWarmReader) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        fipImage image;
+        std::string error;
+        const char read = G3D::Image::loadWithin(image, small, kBound, error) ? 1 : 0;
+        if (::write(ready[1], &read, 1) != 1)
+            _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char read = 0;
+    const bool said = ::read(ready[0], &read, 1) == 1;
+    close(ready[0]);
+    // The program's reader, kept for its next picture.
+    pid_t reader = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(program) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        if (children >> pid)
+            reader = pid_t(pid);
+    }
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    int status = 0;
+    pid_t reaped = 0;
+    const auto second = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (reader > 0 && reaped == 0 && std::chrono::steady_clock::now() < second) {
+        reaped = waitpid(reader, &status, WNOHANG);
+        if (reaped == 0)
+            usleep(1000);
+    }
+    if (reader > 0 && reaped == 0) {
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_TRUE(said && read == 1);
+    ASSERT_GT(reader, 0) << "the program kept no reader";
+    EXPECT_EQ(reaped, reader) << "the warm reader outlived its program";
+}
+
+// Pictures whose decoders read past their memory, or would allocate
+// gigabytes, through the reader at a layer's bound: each refused with its
+// line or read small, within the reader's limits, the program's own memory
+// as it was.
+TEST_F(PictureReaderTest, HostilePicturesCostOnlyTheReader) {
+    const char* files[] = {"picture-jpeg-exif-after-first-scan-494b.jpg", "picture-png-text-chunk-2gib-103b.png",
+                           "picture-tga-rle-cut-23b.tga", "picture-tiff-size-given-twice-458b.tif",
+                           "picture-tiff-tile-65520-150b.tif"};
+    const unsigned long long layerBound = (size_t(1) << 30) / 4;
+    const auto resident = [] {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long size = 0, pages = 0;
+        statm >> size >> pages;
+        return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+    };
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + name;
+        const uint64_t before = resident();
+        fipImage image;
+        std::string error;
+        const bool read = G3D::Image::loadWithin(image, file, layerBound, error);
+        if (read)
+            EXPECT_LE(uint64_t(image.getWidth()) * image.getHeight(), 64u * 64u);
+        else
+            EXPECT_TRUE(!error.empty() && error.back() == '\n' && error.find(file) != std::string::npos) << error;
+        EXPECT_LT(resident(), before + (uint64_t(64) << 20));
+    }
+}
+
+// A run-length TGA cut after its header, declaring 8192 x 8192: FreeImage's
+// decoder takes minutes over it. The reader is stopped at its time limit
+// and the picture refused with that line; the next picture reads.
+TEST_F(PictureReaderTest, AReaderPastItsTimeIsRefusedWithItsLimit) {
+    const std::string cut = path("cut.tga");
+    const unsigned char header[23] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 32, 32, 0xFF, 0, 0, 0, 0};
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    const auto limits = G3D::PictureReader::limitsFor(kBound, sizeof header);
+    fipImage image;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(G3D::Image::loadWithin(image, cut, kBound, error));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(limits.seconds + 5));
+    EXPECT_EQ(error, "Picture file " + cut + " could not be read: took longer than " + std::to_string(limits.seconds) +
+                         " s.\n");
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    error.clear();
+    EXPECT_TRUE(G3D::Image::loadWithin(image, small, kBound, error)) << error;
+}
+
+// Pictures read at once from many threads (the Edit XML stills of a batch)
+// each come back as their own, through as many warm readers.
+TEST_F(PictureReaderTest, PicturesReadAtOnceEachComeBackAsTheirOwn) {
+    std::vector<std::string> files;
+    for (int i = 1; i <= 8; ++i)
+        files.push_back(convert("-size " + std::to_string(10 * i) + "x7 xc:blue", "p" + std::to_string(i) + ".png"));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                const size_t which = size_t(t + round) % files.size();
+                fipImage image;
+                std::string error;
+                if (!G3D::Image::loadWithin(image, files[which], kBound, error) ||
+                    image.getWidth() != 10 * (which + 1) || image.getHeight() != 7)
+                    ++wrong;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// A path that is no file of its own is refused at once, never waited on.
+TEST_F(PictureReaderTest, APipeOrAFolderIsRefusedWithoutWaiting) {
+    const std::string pipe = path("waiting.png");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(path("folder.png"));
+    for (const std::string& file : {pipe, path("folder.png")}) {
+        fipImage image;
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(G3D::Image::loadWithin(image, file, kBound, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(error, fs::path(file).filename().string() + " is not a regular file; it was not read.\n");
+    }
+}
+
+// An answer cut anywhere, or changed in any of its sizes, is refused as
+// damaged, never taken.
+TEST_F(PictureReaderTest, ADamagedAnswerIsRefused) {
+    G3D::Image::initFreeImage();
+    fipImage image;
+    std::string error;
+    ASSERT_TRUE(image.load(convert("-seed 1 -size 7x5 plasma:fractal -colors 5", "palette.png", "PNG8:").c_str()));
+    std::string answer;
+    ASSERT_TRUE(G3D::PictureAnswer::writePicture(image, [&](const void* data, size_t size) {
+        answer.append(static_cast<const char*>(data), size);
+        return true;
+    }));
+    G3D::PictureAnswer::Request request;
+    request.maxPixels = 35;
+    request.path = "palette.png";
+    const std::string damaged = "Picture file palette.png could not be read: the reader's answer is damaged.\n";
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    for (size_t cut = 0; cut < answer.size(); ++cut) {
+        fipImage taken;
+        error.clear();
+        EXPECT_FALSE(G3D::PictureAnswer::readAnswer(bytes(answer), cut, request, taken, error));
+        EXPECT_EQ(error, damaged);
+    }
+    // Width, height, bits, pitch and the palette's count, each off by one.
+    for (size_t at : {9u, 13u, 17u, 21u, 37u}) {
+        std::string changed = answer;
+        ++changed[at];
+        fipImage taken;
+        error.clear();
+        EXPECT_FALSE(G3D::PictureAnswer::readAnswer(bytes(changed), changed.size(), request, taken, error)) << at;
+    }
+    // More pixels than the request's bound.
+    request.maxPixels = 34;
+    fipImage taken;
+    error.clear();
+    EXPECT_FALSE(G3D::PictureAnswer::readAnswer(bytes(answer), answer.size(), request, taken, error));
+    EXPECT_EQ(error, damaged);
+    request.maxPixels = 35;
+    error.clear();
+    EXPECT_TRUE(G3D::PictureAnswer::readAnswer(bytes(answer), answer.size(), request, taken, error)) << error;
+    EXPECT_TRUE(fingerprint(taken) == fingerprint(image));
+}
+
+} // namespace PictureReaderTestCases
