@@ -2,6 +2,7 @@
 
 #include "Base/PictureFile.h"
 #include "Base/PictureReader.h"
+#include "Base/PsdMergedImage.h"
 #include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
 
@@ -33,11 +34,12 @@ void Image::initFreeImage() {
     static std::once_flag once;
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
-bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error) {
-    if (PictureReader::decodingInThisProcess())
-        return PictureFile::decodeWithin(image, path, maxPixels, error);
-    // Opened without waiting, so that a pipe or a device is refused rather
-    // than waited on; only a file of its own goes on.
+namespace {
+
+// Opens path without waiting, so that a pipe or a device is refused rather
+// than waited on; size gets a regular file's size. False, with the line in
+// error, for anything but a regular file.
+bool regularFile(const std::string& path, uint64_t& size, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
     const bool opened = fd >= 0 && fstat(fd, &info) == 0;
@@ -47,6 +49,29 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
         error += fileName(path) + " is not a regular file; it was not read.\n";
         return false;
     }
+    size = opened ? uint64_t(info.st_size) : 0;
+    return true;
+}
+
+std::string tooManyPixels(unsigned long long width, unsigned long long height, unsigned long long maxPixels,
+                          const std::string& path) {
+    return format("The picture declares %llu x %llu pixels, more than the %llu that can be read: ", width, height,
+                  maxPixels) +
+           path + "\n";
+}
+
+bool declaresTooMany(unsigned long long width, unsigned long long height, unsigned long long maxPixels) {
+    return width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX || width * height > maxPixels;
+}
+
+} // namespace
+
+bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error) {
+    if (PictureReader::decodingInThisProcess())
+        return PictureFile::decodeWithin(image, path, maxPixels, error);
+    uint64_t fileBytes = 0;
+    if (!regularFile(path, fileBytes, error))
+        return false;
     const std::string refusal = pictureRefusal(path);
     if (!refusal.empty()) {
         error += refusal + "\n";
@@ -59,12 +84,8 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
             error += "The size of this picture cannot be read from its file: " + path + "\n";
             return false;
         }
-        const bool tooMany = width == 0 || height == 0 || width > UINT32_MAX || height > UINT32_MAX ||
-                             width * height > maxPixels;
-        if (tooMany) {
-            error += format("The picture declares %llu x %llu pixels, more than the %llu that can be read: ", width,
-                            height, maxPixels) +
-                     path + "\n";
+        if (declaresTooMany(width, height, maxPixels)) {
+            error += tooManyPixels(width, height, maxPixels, path);
             return false;
         }
         // Too many bytes a pixel: the reader's own check says how many.
@@ -73,7 +94,33 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     request.kind = PictureAnswer::Kind::Picture;
     request.maxPixels = maxPixels;
     request.path = path;
-    return PictureReader::read(request, opened ? uint64_t(info.st_size) : 0, image, error);
+    return PictureReader::read(request, fileBytes, image, error);
+}
+
+bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,
+                              std::string& error) {
+    std::string why;
+    if (PictureReader::decodingInThisProcess()) {
+        if (PsdMergedImage::readImage(path, maxPixels, image, why))
+            return true;
+        error += why + "\n";
+        return false;
+    }
+    uint64_t fileBytes = 0;
+    if (!regularFile(path, fileBytes, error))
+        return false;
+    unsigned long long width = 0, height = 0;
+    if (PsdMergedImage::declaredSize(path, width, height) && declaresTooMany(width, height, maxPixels)) {
+        error += tooManyPixels(width, height, maxPixels, path);
+        return false;
+    }
+    // A file that is no PSD, or a header that does not read, is refused by
+    // the reader with its own line.
+    PictureAnswer::Request request;
+    request.kind = PictureAnswer::Kind::LayeredMerged;
+    request.maxPixels = maxPixels;
+    request.path = path;
+    return PictureReader::read(request, fileBytes, image, error);
 }
 
 bool Image::loadRGBA(const std::string& path, unsigned long long maxPixels, std::vector<unsigned char>& rgba,

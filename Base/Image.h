@@ -50,6 +50,14 @@ public:
     // reader crashes, meets a limit or sends a damaged answer, false with a
     // line ending in "\n" appended to error. Waits on the calling thread.
     static bool loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);
+    // The merged picture of a layered (PSD) file, as a 32-bit picture, read
+    // as loadWithin reads a picture: a path that is not a regular file is
+    // refused without waiting, the header is checked here against
+    // maxPixels, and the picture is read in the picture reader program.
+    // Otherwise false with the line that says why (its bit depth, colour
+    // mode, damage), ending in "\n", appended to error.
+    static bool loadLayeredWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,
+                                  std::string& error);
     // loadWithin, then the picture as 8-bit RGBA, rows top first, for
     // readers that hold no FreeImage bitmap (the stage's textures).
     static bool loadRGBA(const std::string& path, unsigned long long maxPixels, std::vector<unsigned char>& rgba,

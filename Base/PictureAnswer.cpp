@@ -2,6 +2,7 @@
 
 #include "Base/Image.h"
 #include "Base/PictureFile.h"
+#include "Base/PsdMergedImage.h"
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
@@ -124,7 +125,7 @@ bool readRequest(const void* data, size_t size, Request& request) {
     Input in(static_cast<const uint8_t*>(data), size);
     uint32_t magic = 0, kind = 0, length = 0;
     uint64_t maxPixels = 0;
-    if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) || kind != uint32_t(Kind::Picture) ||
+    if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) || (kind != uint32_t(Kind::Picture) && kind != uint32_t(Kind::LayeredMerged)) ||
         !in.u64(maxPixels) || !in.u32(length) || length == 0 || length > kMaxPathBytes || in.remaining() != length)
         return false;
     request.kind = Kind(kind);
@@ -187,6 +188,13 @@ bool answerOf(const Request& request, const AnswerSink& sink) {
         fipImage image;
         std::string error;
         if (!PictureFile::decodeWithin(image, request.path, request.maxPixels, error))
+            return writeRefusal(error, sink);
+        return writePicture(image, sink);
+    }
+    case Kind::LayeredMerged: {
+        fipImage image;
+        std::string error;
+        if (!PsdMergedImage::readImage(request.path, request.maxPixels, image, error))
             return writeRefusal(error, sink);
         return writePicture(image, sink);
     }

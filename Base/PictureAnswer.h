@@ -20,6 +20,8 @@ namespace PictureAnswer {
 enum class Kind : uint32_t {
     // A picture of one of the admitted formats, as Image::loadWithin reads it.
     Picture = 1,
+    // The merged picture of a layered (PSD) file, as 32-bit RGBA.
+    LayeredMerged = 2,
 };
 
 struct Request {

@@ -1,5 +1,7 @@
 #include "Base/PsdMergedImage.h"
 
+#include <FreeImage.h>
+#include <FreeImagePlus.h>
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -456,6 +458,35 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     if (!readImageData(file, layout, out, why))
         return refuse(why);
     return true;
+}
+
+namespace {
+
+// Made straight into a 32-bit picture, in FreeImage's byte order and bottom
+// row first.
+class FreeImageTarget : public PsdMergedImage::Target {
+public:
+    explicit FreeImageTarget(fipImage& image) : m_image(image) {
+        red = FI_RGBA_RED;
+        green = FI_RGBA_GREEN;
+        blue = FI_RGBA_BLUE;
+        alpha = FI_RGBA_ALPHA;
+    }
+    bool make(unsigned width, unsigned height) override {
+        return m_image.setSize(FIT_BITMAP, width, height, 32) && m_image.isValid();
+    }
+    unsigned char* line(unsigned y) override { return m_image.getScanLine(m_image.getHeight() - 1 - y); }
+
+private:
+    fipImage& m_image;
+};
+
+} // namespace
+
+bool PsdMergedImage::readImage(const std::string& path, unsigned long long maxPixels, fipImage& image,
+                               std::string& error) {
+    FreeImageTarget target(image);
+    return read(path, maxPixels, target, error);
 }
 
 } // namespace G3D

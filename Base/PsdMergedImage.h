@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class fipImage;
+
 namespace G3D {
 
 class PsdMergedImage {
@@ -79,6 +81,9 @@ public:
     // the file is no PSD, is of a bit depth or colour mode not read, is too
     // large, damaged or cut short.
     static bool read(const std::string& path, unsigned long long maxPixels, Target& out, std::string& error);
+    // read, into a 32-bit FreeImage picture: what the picture reader decodes
+    // for Image::loadLayeredWithin.
+    static bool readImage(const std::string& path, unsigned long long maxPixels, fipImage& image, std::string& error);
     // The image data section (source at its compression code) of a file of
     // that layout; error as read's, without the file's name.
     static bool readImageData(Source& source, const Layout& layout, Target& out, std::string& error);

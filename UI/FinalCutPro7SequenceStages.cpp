@@ -185,31 +185,20 @@ struct StillRead {
 };
 
 // A layered still (the edits the program exports hold PSD stills): its
-// merged picture, the one the layers make, by the engine's own reader, made
-// straight into a 32-bit picture. FreeImage's PSD decoder writes past its
-// buffers on damaged files, and the program's layered-image reader takes the
-// layers, not the merged picture. Null with the reason in why.
-class FipTarget : public G3D::PsdMergedImage::Target {
-public:
-    FipTarget() {
-        red = FI_RGBA_RED;
-        green = FI_RGBA_GREEN;
-        blue = FI_RGBA_BLUE;
-        alpha = FI_RGBA_ALPHA;
-    }
-    bool make(unsigned width, unsigned height) override {
-        image = std::make_unique<fipImage>(FIT_BITMAP);
-        return image->setSize(FIT_BITMAP, width, height, 32) && image->isValid();
-    }
-    unsigned char* line(unsigned y) override { return image->getScanLine(image->getHeight() - 1 - y); }
-    std::unique_ptr<fipImage> image;
-};
-
+// merged picture, the one the layers make, by the engine's own reader in the
+// picture reader, made straight into a 32-bit picture. FreeImage's PSD
+// decoder writes past its buffers on damaged files, and the program's
+// layered-image reader takes the layers, not the merged picture. Null with
+// the reason in why, without a line end.
 std::unique_ptr<fipImage> mergedLayeredImage(const std::string& path, std::string& why) {
-    FipTarget target;
-    if (!G3D::PsdMergedImage::read(path, kMaxStillPixels, target, why))
-        return nullptr;
-    return std::move(target.image);
+    auto image = std::make_unique<fipImage>(FIT_BITMAP);
+    std::string error;
+    if (G3D::Image::loadLayeredWithin(*image, path, kMaxStillPixels, error))
+        return image;
+    while (!error.empty() && error.back() == '\n')
+        error.pop_back();
+    why = error;
+    return nullptr;
 }
 
 // Decodes one still within the shared decode budget.

@@ -233,21 +233,17 @@ TEST_F(PictureReaderTest, HostilePicturesCostOnlyTheReader) {
     }
 }
 
-// A run-length TGA cut after its header, declaring 8192 x 8192: FreeImage's
-// decoder takes minutes over it. The reader is stopped at its time limit
-// and the picture refused with that line; the next picture reads.
-TEST_F(PictureReaderTest, AReaderPastItsTimeIsRefusedWithItsLimit) {
+// A run-length TGA cut after its header, declaring 8192 x 8192, on which
+// FreeImage's decoder reads past its block for minutes: the header check
+// refuses it before a reader is asked, and the next picture reads.
+TEST_F(PictureReaderTest, ACutRunLengthPictureIsRefusedBeforeAnyReader) {
     const std::string cut = path("cut.tga");
     const unsigned char header[23] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 32, 32, 0xFF, 0, 0, 0, 0};
     std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
-    const auto limits = G3D::PictureReader::limitsFor(kBound, sizeof header);
     fipImage image;
     std::string error;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(G3D::Image::loadWithin(image, cut, kBound, error));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(limits.seconds + 5));
-    EXPECT_EQ(error, "Picture file " + cut + " could not be read: took longer than " + std::to_string(limits.seconds) +
-                         " s.\n");
+    EXPECT_EQ(error, "The picture's run-length data end before its 8192 x 8192 pixels do: " + cut + "\n");
     const std::string small = convert("-size 8x8 xc:red", "small.png");
     error.clear();
     EXPECT_TRUE(G3D::Image::loadWithin(image, small, kBound, error)) << error;

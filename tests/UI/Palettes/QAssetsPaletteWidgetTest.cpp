@@ -681,8 +681,9 @@ TEST_F(QAssetsPaletteWidgetTest, AHugeSparsePictureAndAPipePreviewWithTheProgram
     const auto entry = palette.entryOf(item("Pictures/sparse.jpg"));
     ASSERT_TRUE(entry && entry->preview);
     // Read small, or refused: never more than its 8 x 8.
-    if (entry->preview->image)
+    if (entry->preview->image) {
         EXPECT_LE(entry->preview->image->width, 8 * 3);
+    }
 }
 
 TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)
