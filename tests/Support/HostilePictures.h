@@ -37,6 +37,18 @@ inline const std::vector<Case>& cases() {
         // JPEG 2000 is no format the roads read.
         {"picture-j2k-65535-tiles-87b.j2k",
          "picture-j2k-65535-tiles-87b.j2k is not a picture this program reads; it was not read.", 0, false},
+        // A TIFF giving its size twice (16384 x 16384 of float RGBA first,
+        // then 1 x 1), read as its decoder reads it: by the first.
+        {"picture-tiff-size-given-twice-458b.tif", "16384 x 16384 pixels of 16 bytes each", 0, true},
+        // A 1 x 1 TIFF in one 65520 x 65520 tile.
+        {"picture-tiff-tile-65520-150b.tif", "tiles of 65520 x 65520 pixels", 0, true},
+        // A run-length TGA whose 5 bytes of data cannot cover its 64 x 64.
+        {"picture-tga-rle-cut-23b.tga", "run-length data end before its 64 x 64 pixels do", 0, true},
+        // A 1 x 1 PNG, then a text chunk declaring 2 GiB.
+        {"picture-png-text-chunk-2gib-103b.png", "declares 2147483647 bytes, more than the file holds", 0, true},
+        // An 8 x 8 progressive JPEG whose Exif segment, after its first scan,
+        // holds a 65500 x 65500 thumbnail.
+        {"picture-jpeg-exif-after-first-scan-494b.jpg", "", 8, true},
     };
     return table;
 }

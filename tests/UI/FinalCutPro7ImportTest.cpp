@@ -1815,9 +1815,11 @@ TEST_F(FinalCutPro7ImportTest, imageSizeIsCheckedBeforeDecodingAndThePathurlCome
 TEST_F(FinalCutPro7ImportTest, hostileStillsAreRefusedWithTheirReasonOrPlacedSmall) {
     std::string items;
     int at = 0;
+    size_t stills = 0;
     for (const HostilePictures::Case& c : HostilePictures::cases()) {
         if (c.file.ends_with(".j2k"))
             continue;
+        ++stills;
         ASSERT_TRUE(QFile::copy(QString::fromStdString(HostilePictures::path(c.file)),
                                 QString::fromStdString(media + "/" + c.file)));
         items += still(c.file, std::to_string(at), std::to_string(at + 5));
@@ -1826,7 +1828,7 @@ TEST_F(FinalCutPro7ImportTest, hostileStillsAreRefusedWithTheirReasonOrPlacedSma
     writeRaw(sequenceXml("<rate><timebase>25</timebase></rate>", "<format/>", items));
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
-    ASSERT_EQ(project()->panelCount(), 4u);
+    ASSERT_EQ(project()->panelCount(), stills);
     const QString text = errorText();
     for (const HostilePictures::Case& c : HostilePictures::cases()) {
         if (c.file.ends_with(".j2k") || c.width != 0)
