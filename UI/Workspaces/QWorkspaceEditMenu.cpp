@@ -43,10 +43,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -92,15 +94,62 @@ bool editingText(const CanvasToolsSettings* tools) {
     return tools && tools->currentTool() == CanvasToolText && tools->textCursorPos() != -1;
 }
 
-std::shared_ptr<SimpleImage> clipboardImage() {
-    const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBA8888);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+// The picture types a copying application offers that the picture reader
+// reads, in the order they are tried.
+const char* const kClipboardPictureTypes[] = {"image/png", "image/tiff", "image/bmp", "image/x-bmp", "image/jpeg",
+                                              "image/gif"};
+
+// Whether the clipboard holds a picture: this application's own, or bytes
+// of a type the picture reader reads.
+bool hasPicture(const QMimeData* data) {
+    return data && (data->hasImage() || std::any_of(std::begin(kClipboardPictureTypes), std::end(kClipboardPictureTypes),
+                                                    [data](const char* type) { return data->hasFormat(type); }));
+}
+
+// A picture this application put on the clipboard is its own pixels; any
+// other is outside bytes, decoded only by the picture reader, as a picture
+// file is: they are kept in a temporary file for it. Null when the
+// clipboard holds no picture, with why when it holds one that is refused.
+std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    if (!data)
         return nullptr;
-    auto pixels = std::make_shared<SimpleImage>(image.width(), image.height(), 4);
-    const size_t row = size_t(image.width()) * 4;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(pixels->data + size_t(y) * row, image.constScanLine(y), row);
-    return pixels;
+    const QVariant own = clipboard->ownsClipboard() ? data->imageData() : QVariant();
+    if (own.canConvert<QImage>()) {
+        const QImage image = qvariant_cast<QImage>(own).convertToFormat(QImage::Format_RGBA8888);
+        if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+            return nullptr;
+        auto pixels = std::make_shared<SimpleImage>(image.width(), image.height(), 4);
+        const size_t row = size_t(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(pixels->data + size_t(y) * row, image.constScanLine(y), row);
+        return pixels;
+    }
+    for (const char* type : kClipboardPictureTypes) {
+        if (!data->hasFormat(type))
+            continue;
+        const QByteArray bytes = data->data(type);
+        if (bytes.isEmpty())
+            continue;
+        QTemporaryFile file(QDir::tempPath() + "/quarvel-paste-XXXXXX");
+        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+            why = "The clipboard's picture could not be kept for reading: " + file.errorString().toStdString() + "\n";
+            return nullptr;
+        }
+        file.close();
+        std::string error;
+        auto image = std::make_shared<SimpleImage>(file.fileName().toStdString(), &error);
+        if (image->data)
+            return image;
+        // The temporary file's name says nothing to the user.
+        const std::string kept = file.fileName().toStdString();
+        for (size_t at = error.find(kept); at != std::string::npos; at = error.find(kept, at))
+            error.replace(at, kept.size(), "the clipboard's picture");
+        why = error;
+        return nullptr;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -199,7 +248,7 @@ void QWorkspaceEditMenu::updateMenuShow() {
     const QMimeData* data = clipboardData();
     const CanvasToolsSettings* tools = toolSettings();
     m_paste->setEnabled(canvas && data &&
-                        (data->hasImage() || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
+                        (hasPicture(data) || (data->hasText() && tools && tools->currentTool() == CanvasToolText) ||
                          hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime)));
     // In stage mode the selected entries are cut and copied.
     if (Stage* stage = shownStage()) {
@@ -322,8 +371,12 @@ void QWorkspaceEditMenu::pasteSpecialMenuShowAction() {
     bool attributes = false;
     if (shownCanvas()) {
         m_inPlace->setVisible(true);
+        // Only this application's own copy is placed where it was: its size
+        // is read from its pixels, nothing outside decoded to learn it.
         inPlace = data && data->hasImage() && g_customApplication->clipboardLastCopyIsImage() &&
-                  QGuiApplication::clipboard()->image().size() == g_customApplication->clipboardExpectedImageDimensions();
+                  QGuiApplication::clipboard()->ownsClipboard() &&
+                  qvariant_cast<QImage>(data->imageData()).size() ==
+                      g_customApplication->clipboardExpectedImageDimensions();
         layers = data && (hasOwnFormat(data, kLayersMime) || hasOwnFormat(data, kLayersDataMime));
         m_toSelectedPanels->setText(tr("To Selected Panels"));
     } else {
@@ -476,7 +529,7 @@ void QWorkspaceEditMenu::setPasteMenuAction() {
         pasteLayers(targets);
     if (hasOwnFormat(data, kLayersDataMime))
         pasteLayersData(targets);
-    else if (data->hasImage())
+    else if (hasPicture(data))
         pasteImage(targets);
     else if (hasLocalFiles(data) && !editingText(toolSettings()))
         pasteFiles(targets);
@@ -525,9 +578,10 @@ void QWorkspaceEditMenu::setPasteToSelectedPanelsMenuAction() {
         pasteLayers(targets);
     if (hasOwnFormat(data, kLayersDataMime)) {
         pasteLayersData(targets);
-    } else if (data->hasImage()) {
+    } else if (hasPicture(data)) {
         const bool inPlace = g_customApplication->clipboardLastCopyIsImage() &&
-                             QGuiApplication::clipboard()->image().size() ==
+                             QGuiApplication::clipboard()->ownsClipboard() &&
+                             qvariant_cast<QImage>(data->imageData()).size() ==
                                  g_customApplication->clipboardExpectedImageDimensions();
         if (inPlace)
             pasteImageInPlace(targets);
@@ -582,9 +636,13 @@ void QWorkspaceEditMenu::pasteImage(const std::vector<std::string>& targets) {
     QWorkspaceWidget* w = workspace();
     if (!openProject() || !w)
         return;
-    const std::shared_ptr<SimpleImage> image = clipboardImage();
-    if (!image)
+    std::string why;
+    const std::shared_ptr<SimpleImage> image = clipboardImage(why);
+    if (!image) {
+        if (!why.empty())
+            w->showMsgBox(WorkspaceMsgBoxCritical, tr("Error").toStdString(), why);
         return;
+    }
     const ApplicationPreferences* prefs = g_customApplication->preferences();
     const int limit = prefs && prefs->canvas() ? prefs->canvas()->maxLayers() : CanvasPreferences::kMaxLayers;
     const CanvasBaseSettings* view =
@@ -652,10 +710,14 @@ void QWorkspaceEditMenu::pasteImageInPlace(const std::vector<std::string>& targe
     if (!w || w->viewportMode() != ViewportModeCanvas || !data || !data->hasImage() ||
         !g_customApplication->clipboardLastCopyIsImage())
         return;
-    if (QGuiApplication::clipboard()->image().size() != g_customApplication->clipboardExpectedImageDimensions())
+    std::string why;
+    const std::shared_ptr<SimpleImage> image = clipboardImage(why);
+    if (!image) {
+        if (!why.empty())
+            w->showMsgBox(WorkspaceMsgBoxCritical, tr("Error").toStdString(), why);
         return;
-    const std::shared_ptr<SimpleImage> image = clipboardImage();
-    if (!image)
+    }
+    if (QSize(image->width, image->height) != g_customApplication->clipboardExpectedImageDimensions())
         return;
     const QPoint offset = g_customApplication->clipboardImageOffset();
     std::vector<Command*> commands;

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QBuffer>
 #include <QMimeData>
 #include <QUrl>
 
@@ -198,6 +199,45 @@ TEST_F(QWorkspaceEditMenuTest, APastedFileListImportsItsImagesAndNamesEachRefuse
     ASSERT_EQ(workspace.boxes.size(), 1u);
     EXPECT_TRUE(workspace.boxes[0].text.contains("notes.txt")) << workspace.boxes[0].text.toStdString();
     EXPECT_FALSE(workspace.boxes[0].text.contains("dot.png")) << workspace.boxes[0].text.toStdString();
+}
+
+// Picture bytes another application put on the clipboard are decoded by
+// the picture reader, as a picture file is: a picture pastes as a layer, one
+// that is refused says why and records no step.
+TEST_F(QWorkspaceEditMenuTest, AnOutsidePictureOnTheClipboardIsReadAsAPictureFileIs) {
+    const int layers = canvas->layerCount();
+    const size_t steps = workspace.undoQueue().size();
+    const auto pasteBytes = [&](const char* type, const QByteArray& bytes) {
+        auto* data = new QMimeData;
+        data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        workspace.boxes.clear();
+        menu()->pasteAction()->trigger();
+    };
+
+    QImage dot(5, 3, QImage::Format_RGBA8888);
+    dot.fill(QColor(10, 200, 30));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && dot.save(&buffer, "PNG"));
+    pasteBytes("image/png", png);
+    ASSERT_EQ(canvas->layerCount(), layers + 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    EXPECT_TRUE(workspace.boxes.empty());
+    EXPECT_EQ(canvas->getCurrentLayer()->boundingBox().width(), 5);
+
+    // A PNG header declaring 65535 x 65535 pixels, and nothing after it.
+    QByteArray huge = png.left(33);
+    huge[16] = huge[17] = huge[20] = huge[21] = 0;
+    huge[18] = huge[19] = huge[22] = huge[23] = char(0xFF);
+    pasteBytes("image/png", huge);
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    const QString& text = workspace.boxes[0].text;
+    EXPECT_TRUE(text.contains("65535 x 65535")) << text.toStdString();
+    EXPECT_TRUE(text.contains("the clipboard's picture")) << text.toStdString();
+    EXPECT_FALSE(text.contains("quarvel-paste")) << text.toStdString();
 }
 
 TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
