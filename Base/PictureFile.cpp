@@ -578,21 +578,29 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         const uint32_t tag = table.u16(at, little);
         const uint32_t type = table.u16(at + 2, little);
         const uint64_t count = table.u32(at + 4, little);
-        // SHORT and LONG values, the first one in the entry when it fits.
-        constexpr uint32_t kShort = 3;
-        constexpr uint32_t kLong = 4;
-        if ((type != kShort && type != kLong) || count == 0)
+        // Integer values, as libtiff takes them for its integer fields:
+        // BYTE, SHORT and LONG and their signed forms (a negative value
+        // reads as no size at all); the first value, in the entry when it
+        // fits there, else where the entry points.
+        constexpr uint32_t kByte = 1, kShort = 3, kLong = 4, kSignedByte = 6, kSignedShort = 8, kSignedLong = 9;
+        const uint32_t width = type == kByte || type == kSignedByte     ? 1
+                               : type == kShort || type == kSignedShort ? 2
+                               : type == kLong || type == kSignedLong   ? 4
+                                                                        : 0;
+        if (width == 0 || count == 0)
             continue;
         if (std::find(seen.begin(), seen.end(), tag) != seen.end())
             continue;
         seen.push_back(tag);
-        uint64_t value = type == kShort ? table.u16(at + 8, little) : table.u32(at + 8, little);
-        if (tag == kTiffBitsPerSample && ((type == kShort && count > 2) || (type == kLong && count > 1))) {
-            const HeaderBytes first = file.readAt(table.u32(at + 8, little), 4);
-            if (!first.has(0, type == kShort ? 2 : 4))
-                return false;
-            value = type == kShort ? first.u16(0, little) : first.u32(0, little);
-        }
+        HeaderBytes inEntry;
+        inEntry.bytes.assign(table.bytes.begin() + long(at + 8), table.bytes.begin() + long(at + 12));
+        const HeaderBytes values = count * width <= 4 ? inEntry : file.readAt(table.u32(at + 8, little), width);
+        if (!values.has(0, width))
+            return false;
+        const uint64_t raw = width == 1 ? values.bytes[0] : width == 2 ? values.u16(0, little) : values.u32(0, little);
+        const bool negative = (type == kSignedByte && raw >= 0x80) || (type == kSignedShort && raw >= 0x8000) ||
+                              (type == kSignedLong && raw >= 0x80000000u);
+        const uint64_t value = negative ? UINT64_MAX : raw;
         if (tag == kTiffImageWidth)
             out.width = value;
         else if (tag == kTiffImageLength)

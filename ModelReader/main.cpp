@@ -5,6 +5,7 @@
 
 #include "Base/ModelImportLog.h"
 #include "Base/ModelReader.h"
+#include "Base/WriteAll.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -19,19 +20,6 @@ G3D::ModelReader::LogLines importLog;
 
 void keepLine(const char* text, size_t size) { importLog.add(text, size); }
 
-bool writeAll(const void* data, size_t size) {
-    const char* from = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(3, from, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        from += written;
-        size -= size_t(written);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -47,7 +35,8 @@ int main(int argc, char** argv) {
     ModelImportLog::route(keepLine);
     const float scale = std::strtof(argv[2], nullptr);
     const bool clean = argv[3][0] == '1';
-    const bool written = G3D::ModelReader::importAnswer(argv[1], scale, clean, importLog, writeAll);
+    const bool written = G3D::ModelReader::importAnswer(
+        argv[1], scale, clean, importLog, [](const void* data, size_t size) { return G3D::writeAll(3, data, size) == 0; });
     // What the importer holds goes with the process: nothing is freed.
     _exit(written ? 0 : 4);
 }

@@ -7,6 +7,7 @@
 
 #include "Base/PictureAnswer.h"
 #include "Base/ReaderProcess.h"
+#include "Base/WriteAll.h"
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -21,19 +22,6 @@ namespace {
 
 constexpr int kRequests = 3;
 
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* from = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(fd, from, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        from += written;
-        size -= size_t(written);
-    }
-    return true;
-}
 
 // The next request and the descriptor its answer goes to; false at the
 // program's end, or for a message that is no request.
@@ -78,7 +66,7 @@ int main(int argc, char**) {
     int answer = -1;
     while (nextRequest(request, answer)) {
         const bool written = G3D::PictureAnswer::answerOf(
-            request, [&](const void* data, size_t size) { return writeAll(answer, data, size); });
+            request, [&](const void* data, size_t size) { return G3D::writeAll(answer, data, size) == 0; });
         close(answer);
         const char said = written ? 0 : 1;
         if (send(kRequests, &said, 1, MSG_NOSIGNAL) != 1)

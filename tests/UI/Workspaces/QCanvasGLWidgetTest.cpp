@@ -524,7 +524,7 @@ TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
 }
 
 // The hostile pictures dropped together: each refused picture is named
-// with its reason, the small one becomes the one layer of one step.
+// with its reason, the small ones become layers of one step.
 TEST_F(CanvasInput, ADropOfHostilePicturesNamesTheRefusedAndImportsTheSmallOne) {
     if (!setUpPanel())
         GTEST_SKIP() << skipReason;
@@ -532,15 +532,18 @@ TEST_F(CanvasInput, ADropOfHostilePicturesNamesTheRefusedAndImportsTheSmallOne) 
     ASSERT_NE(workspace, nullptr);
     QMimeData data;
     QList<QUrl> urls;
-    for (const HostilePictures::Case& c : HostilePictures::cases())
+    int small = 0;
+    for (const HostilePictures::Case& c : HostilePictures::cases()) {
         urls.append(QUrl::fromLocalFile(QString::fromStdString(HostilePictures::path(c.file))));
+        small += c.width != 0 ? 1 : 0;
+    }
     data.setUrls(urls);
     const int layersBefore = panel->canvas()->layerCount();
     workspace->boxes.clear();
     QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(gl, &drop);
     EXPECT_EQ(ws->undoQueue().size(), 1u);
-    EXPECT_EQ(panel->canvas()->layerCount(), layersBefore + 1);
+    EXPECT_EQ(panel->canvas()->layerCount(), layersBefore + small);
     ASSERT_EQ(workspace->boxes.size(), 1u);
     const QString& text = workspace->boxes[0].text;
     for (const char* line : {"picture-psd-named-png-thumbnail-243b.png is not a PNG picture; it was not read.",
