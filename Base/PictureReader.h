@@ -27,7 +27,7 @@ inline constexpr uint64_t kWarmFileBytes = uint64_t(64) << 20;
 
 // The limits of a decode of a file of fileBytes within maxPixels: 256 MB,
 // plus two and a half times the bytes of maxPixels 32-bit pixels, plus
-// twice the file (a JPEG is read whole, then without its Exif segments);
+// twice the file (room for what the decoders keep of it);
 // 10 seconds plus one a megabyte of the file, as a model's. Checker builds
 // double the memory and take four times the time.
 ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes);
