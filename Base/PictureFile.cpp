@@ -72,7 +72,9 @@ constexpr uint32_t kTiffSamplesPerPixel = 277;
 constexpr uint32_t kTiffTileWidth = 322;
 constexpr uint32_t kTiffTileLength = 323;
 constexpr uint32_t kTiffExtraSamples = 338;
+constexpr uint32_t kTiffSampleFormat = 339;
 constexpr uint64_t kTiffAssociatedAlpha = 1;
+constexpr uint32_t kTiffPhotometricLogL = 32844;
 constexpr uint32_t kTiffPhotometricLogLuv = 32845;
 // FreeImage makes LogLuv pixels three floats.
 constexpr uint64_t kTiffLogLuvBytesPerPixel = 12;
@@ -572,6 +574,7 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     uint64_t samples = 1;
     uint64_t photometric = 0;
     uint64_t extraSample = 0;
+    uint64_t sampleFormat = 1;
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < entries; ++i) {
         const size_t at = i * 12;
@@ -617,6 +620,8 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
             out.tileHeight = value;
         else if (tag == kTiffExtraSamples)
             extraSample = value;
+        else if (tag == kTiffSampleFormat)
+            sampleFormat = value;
     }
     auto given = [&](uint32_t tag) { return std::find(seen.begin(), seen.end(), tag) != seen.end(); };
     if (!given(kTiffImageWidth) || !given(kTiffImageLength))
@@ -633,6 +638,15 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     if (samples == 0 || samples > 5 || bits * samples > 128)
         out.fault = format("The picture's pixels are of %llu samples of %llu bits, more than can be read: ",
                            (unsigned long long)samples, (unsigned long long)bits);
+    // FreeImage reads samples other than unsigned integers only as grey or
+    // RGB: float or signed CMYK, palette or CIELab samples end its loader on
+    // an assertion.
+    constexpr uint64_t kTiffSampleFormatUnsigned = 1;
+    constexpr uint64_t kTiffPhotometricRgbLast = 2;
+    if (sampleFormat != kTiffSampleFormatUnsigned && photometric > kTiffPhotometricRgbLast &&
+        photometric != kTiffPhotometricLogLuv && photometric != kTiffPhotometricLogL)
+        out.fault = format("The picture's samples are of format %llu in colours of kind %llu, which cannot be read: ",
+                           (unsigned long long)sampleFormat, (unsigned long long)photometric);
     // FreeImage makes 16-bit CIELab samples wrong colours (the 8-bit ones
     // it converts).
     constexpr uint64_t kTiffPhotometricCieLab = 8;
