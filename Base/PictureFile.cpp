@@ -963,6 +963,15 @@ protected:
     bool whole() const override { return true; }
 };
 
+// The markers libjpeg reads as segments with a length: frames (but JPG),
+// tables, restart intervals, scans, application segments and comments.
+bool decoderReadsSegment(unsigned char marker) {
+    constexpr unsigned char kJpg = 0xC8, kScan = 0xDA, kQuantisation = 0xDB, kRestartInterval = 0xDD,
+                            kComment = 0xFE;
+    return (marker >= 0xC0 && marker <= 0xCF && marker != kJpg) || marker == kScan || marker == kQuantisation ||
+           marker == kRestartInterval || (marker >= 0xE0 && marker <= 0xEF) || marker == kComment;
+}
+
 // A JPEG as libjpeg reads it, without the segments nothing of the pixels
 // depends on: comments and the application segments other than JFIF and
 // Adobe's (APP0, APP14), wherever they stand, between the scans of a
@@ -1022,6 +1031,13 @@ private:
         if (marker == 0xD9) {
             mode = Mode::Tail;
             copyLeft = 2;
+            return true;
+        }
+        if (!decoderReadsSegment(marker)) {
+            // A marker the decoder does not read as a segment: it stops
+            // there or passes over it; nothing after it is taken for this
+            // segment's bytes, so that a segment left out is found past it.
+            copyLeft = 1;
             return true;
         }
         if (!ensure(4)) {
