@@ -99,6 +99,13 @@ TEST(ReaderProcess, AProgramKilledWhileItsReaderWorksLeavesNoReader) {
 // builds, whose reports reach the program's standard error.
 TEST(ReaderProcess, ALastingReaderOutlivesTheThreadThatAskedAndItsEndIsNamed) {
     const ReaderProcess::Limits limits{uint64_t(256) << 20, 10};
+    // The program's standard error, caught for the reader's whole life: the
+    // reader takes the descriptor the program has when it starts.
+    int caught[2];
+    ASSERT_EQ(pipe(caught), 0);
+    const int savedError = dup(2);
+    dup2(caught[1], 2);
+    close(caught[1]);
     ReaderProcess::Child child;
     bool started = false;
     std::thread asking([&] {
@@ -106,14 +113,13 @@ TEST(ReaderProcess, ALastingReaderOutlivesTheThreadThatAskedAndItsEndIsNamed) {
                                               limits, 1, child);
     });
     asking.join();
+    if (!started) {
+        dup2(savedError, 2);
+        close(savedError);
+        close(caught[0]);
+    }
     ASSERT_TRUE(started);
 
-    // The program's standard error, caught for the reader's time.
-    int caught[2];
-    ASSERT_EQ(pipe(caught), 0);
-    const int savedError = dup(2);
-    dup2(caught[1], 2);
-    close(caught[1]);
     ReaderProcess::Finished finished;
     EXPECT_FALSE(ReaderProcess::await(child, -1, ReaderProcess::Clock::now() + std::chrono::seconds(10), finished));
     dup2(savedError, 2);
