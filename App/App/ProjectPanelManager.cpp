@@ -782,9 +782,10 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
             static_cast<size_t>(index) + 1 < panels.size() ? panels[static_cast<size_t>(index) + 1] : nullptr;
 
         // Unsaved edits go into the waste bin with the panel: it is written
-        // first, and stays in the project when that fails.
+        // first, and stays in the project when that fails. The stage
+        // picture it still waits for is not drawn for a panel going away.
         if (m_workspace)
-            m_workspace->settlePanelStageLayer(panel);
+            m_workspace->dropPanelStageLayer(panel);
         if (panel->changedSinceSave() && (panelLoaded(*panel) || panel->currentFilePath().empty())) {
             std::string saveErrors;
             if (!savePanel(panel, false, false, saveErrors)) {
@@ -843,7 +844,14 @@ bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
         return false;
     }
     const std::string path = G3D::FilePath::concat(folder, PanelWasteBin::kRestoreInfoFileName);
-    if (!m_project->panelWasteBin() || !m_project->panelWasteBin()->save(path)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = m_project->panelWasteBin() && m_project->panelWasteBin()->save(path);
+    // Written on the interface thread, inside the removal's turn: its time
+    // is logged so that a slow disk shows.
+    logStream() << "ProjectPanelManager::saveWasteBinInfo "
+                << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                << " ms\n";
+    if (!saved) {
         errors += "Could not write " + quoted(path) + ".\n";
         return false;
     }
