@@ -87,11 +87,17 @@ ProjectPanelManager::ProjectPanelManager(Workspace* workspace, Project* project)
     , m_workspace(workspace)
     , m_project(project)
     , m_loaderPool(std::make_shared<ThreadPool>(-1))
+    , m_wasteBinWriter(std::make_shared<ThreadPool>(1))
 {
 }
 
 ProjectPanelManager::~ProjectPanelManager()
 {
+    // What the waste bin's list was asked to hold is on disk first.
+    if (m_wasteBinWriter) {
+        m_wasteBinWriter->JoinAll(true);
+        m_wasteBinWriter.reset();
+    }
     // No load job may run against a manager that is going away.
     if (m_loaderPool) {
         m_loaderPool->JoinAll(true);
@@ -844,18 +850,34 @@ bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
         return false;
     }
     const std::string path = G3D::FilePath::concat(folder, PanelWasteBin::kRestoreInfoFileName);
-    const auto start = std::chrono::steady_clock::now();
-    const bool saved = m_project->panelWasteBin() && m_project->panelWasteBin()->save(path);
-    // Written on the interface thread, inside the removal's turn: its time
-    // is logged so that a slow disk shows.
-    logStream() << "ProjectPanelManager::saveWasteBinInfo "
-                << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
-                << " ms\n";
-    if (!saved) {
+    if (!m_project->panelWasteBin()) {
         errors += "Could not write " + quoted(path) + ".\n";
         return false;
     }
-    return true;
+    // An earlier write that failed is reported now; this one writes the
+    // whole list again.
+    const bool earlierFailed = m_wasteBinWriteFailed->exchange(false);
+    if (earlierFailed)
+        errors += "Could not write " + quoted(path) + ".\n";
+    std::shared_ptr<const PanelWasteBin::Encoded> encoded = m_project->panelWasteBin()->encode();
+    std::shared_ptr<std::atomic<bool>> failed = m_wasteBinWriteFailed;
+    m_wasteBinWriter->AddJob([path, encoded, failed] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = PanelWasteBin::write(path, *encoded);
+        logStream() << "ProjectPanelManager::saveWasteBinInfo " << (saved ? "written" : "NOT written") << " in "
+                    << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                    << " ms\n";
+        if (!saved)
+            failed->store(true);
+    });
+    return !earlierFailed;
+}
+
+bool ProjectPanelManager::waitForWasteBinInfo()
+{
+    if (m_wasteBinWriter)
+        m_wasteBinWriter->WaitAll();
+    return !m_wasteBinWriteFailed->exchange(false);
 }
 
 std::shared_ptr<Panel> ProjectPanelManager::restorePanel(std::shared_ptr<WastePanel> record, std::string& errors)

@@ -1232,6 +1232,8 @@ public:
         }
     }
 
+    // One canvas visit by itself (View Mode > Canvas, selections, back).
+    bool visitCanvas() { return canvasVisit(); }
     // Called after each step of a canvas visit, which records it as an
     // action of its own.
     void setStepRecorder(std::function<void(StageAction)> record) { m_record = std::move(record); }
@@ -1591,10 +1593,13 @@ private:
         }
         return true;
     }
+    // A point that far from the given one, towards the free area's middle
+    // so that the area's edge never shortens the way.
     QPoint awayFrom(QPoint from, int least, int most) {
-        const int dx = pick(least, most) * (pick(0, 1) ? 1 : -1);
-        const int dy = pick(least, most) * (pick(0, 1) ? 1 : -1);
-        return clamped(from + QPoint(dx, dy * 2 / 3));
+        const QPoint middle = freeArea().center();
+        const int dx = pick(least, most) * (from.x() < middle.x() ? 1 : -1);
+        const int dy = pick(least, most) * 2 / 3 * (from.y() < middle.y() ? 1 : -1);
+        return clamped(from + QPoint(dx, dy));
     }
     bool rectangleSelect() {
         m_session.probe->setAction(kStageActionLabels[int(StageAction::RectangleSelect)]);
@@ -1710,6 +1715,21 @@ private:
         parkPointer();
         if (!m_driver.viewMode(false))
             return fail("Window > View Mode > Canvas");
+        // The switch is logged as it starts: the canvas takes input once it
+        // shows, which the pointer entering it tells.
+        const QString entered = "QCanvasGLWidget::enterEvent";
+        bool inCanvas = false;
+        for (int attempt = 0; attempt < 20 && !inCanvas; ++attempt) {
+            if (!settle())
+                return fail("the window's answer after View Mode > Canvas");
+            const int before = m_driver.occurrences(entered);
+            if (attempt > 0)
+                parkPointer();
+            xdotool(at(m_view.center()));
+            inCanvas = m_quarvel.pollUntil([&] { return m_driver.occurrences(entered) > before; }, 1000);
+        }
+        if (!inCanvas)
+            return fail("the pointer in the canvas after View Mode > Canvas");
         recordStep(StageAction::ViewModeCanvas);
         m_selection = QRect();
         const int gestures = pick(2, 4);
@@ -1942,6 +1962,50 @@ void BM_StageUse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// CanvasVisits/N: the Stage 3D Layout's session of StageUse without its
+// stage work: N canvas visits one after the other (View Mode > Canvas,
+// selections with each tool, the mask's move, undo and redo, View Mode >
+// Stage), the resident set printed after each ("visit 12 rss_MiB 512.3").
+// Figures: the least-squares slope of the second half ("slope_MiB_per_visit"),
+// the first and last resident sets. QUARVEL_DRIVER_HEAPTRACK as StageUse.
+void BM_CanvasVisits(benchmark::State& state) {
+    const int visits = int(state.range(0));
+    for (auto _ : state) {
+        Session session;
+        session.panels = kStagePanels;
+        if (const char* pipe = std::getenv("QUARVEL_DRIVER_HEAPTRACK")) {
+            session.programOnly["LD_PRELOAD"] = "/usr/lib/heaptrack/libheaptrack_preload.so";
+            session.programOnly["DUMP_HEAPTRACK_OUTPUT"] = QString::fromLocal8Bit(pipe);
+        }
+        if (!session.start(state))
+            return;
+        std::mt19937 random(1);
+        StageDriver stage(session, random);
+        const auto stop = [&] {
+            session.driver->printLogTail();
+            state.SkipWithError(stage.failure().c_str());
+            session.quarvel.kill();
+        };
+        if (!stage.open())
+            return stop();
+        std::vector<double> rss;
+        for (int i = 1; i <= visits; ++i) {
+            if (!stage.visitCanvas())
+                return stop();
+            rss.push_back(rssMiB(session.quarvel.pid()));
+            std::printf("visit %d rss_MiB %.1f\n", i, rss.back());
+            std::fflush(stdout);
+        }
+        state.counters["rss_first_MiB"] = rss.front();
+        state.counters["rss_last_MiB"] = rss.back();
+        state.counters["slope_MiB_per_visit"] =
+            slope(std::vector<double>(rss.begin() + std::ptrdiff_t(rss.size() / 2), rss.end()));
+        session.probe->stop();
+        session.quarvel.kill();
+    }
+}
+BENCHMARK(BM_CanvasVisits)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
