@@ -1713,23 +1713,16 @@ private:
     // redo, now and then a move of the mask, and back to the stage.
     bool canvasVisit() {
         parkPointer();
+        // The switch is logged as it starts; it has ended once it is on the
+        // undo list, and the canvas takes input once the window has turned
+        // its loop after that.
+        const QString ended = "Undo Count ";
+        m_driver.count(ended);
         if (!m_driver.viewMode(false))
             return fail("Window > View Mode > Canvas");
-        // The switch is logged as it starts: the canvas takes input once it
-        // shows, which the pointer entering it tells.
-        const QString entered = "QCanvasGLWidget::enterEvent";
-        bool inCanvas = false;
-        for (int attempt = 0; attempt < 20 && !inCanvas; ++attempt) {
-            if (!settle())
-                return fail("the window's answer after View Mode > Canvas");
-            const int before = m_driver.occurrences(entered);
-            if (attempt > 0)
-                parkPointer();
-            xdotool(at(m_view.center()));
-            inCanvas = m_quarvel.pollUntil([&] { return m_driver.occurrences(entered) > before; }, 1000);
-        }
-        if (!inCanvas)
-            return fail("the pointer in the canvas after View Mode > Canvas");
+        if (!m_driver.waitForLine(ended) || !settle())
+            return fail("the end of View Mode > Canvas");
+        m_quarvel.pollUntil([] { return false; }, 300);
         recordStep(StageAction::ViewModeCanvas);
         m_selection = QRect();
         const int gestures = pick(2, 4);
@@ -1748,8 +1741,11 @@ private:
             }
         }
         parkPointer();
+        m_driver.count(ended);
         if (!m_driver.viewMode(true))
             return fail("Window > View Mode > Stage");
+        if (!m_driver.waitForLine(ended))
+            return fail("the end of View Mode > Stage");
         recordStep(StageAction::ViewModeStage);
         // The stage view takes input once it has drawn and has been placed
         // again; the pointer enters it first.
@@ -2005,7 +2001,7 @@ void BM_CanvasVisits(benchmark::State& state) {
         session.quarvel.kill();
     }
 }
-BENCHMARK(BM_CanvasVisits)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CanvasVisits)->Arg(10)->Arg(60)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 

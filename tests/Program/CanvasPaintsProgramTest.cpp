@@ -112,9 +112,9 @@ TEST(CanvasPaintsProgramTest, SelectionDragsOfManyMovesPaintTheCanvasOnceATurn) 
 
     // The rectangle: a press, forty moves and the release in one turn.
     quarvel.pressKey(window, "m");
-    QStringList rectangle = at(centre + QPoint(-120, -80)) + QStringList{"mousedown", "1"};
+    QStringList rectangle = at(centre + QPoint(-240, -140)) + QStringList{"mousedown", "1"};
     for (int i = 1; i <= 40; ++i)
-        rectangle += at(centre + QPoint(-120 + 6 * i, -80 + 4 * i));
+        rectangle += at(centre + QPoint(-240 + 4 * i, -140 + 2 * i));
     rectangle += QStringList{"mouseup", "1"};
     qsizetype from = settledLog(quarvel);
     sendInOneTurn(quarvel, rectangle);
@@ -135,10 +135,12 @@ TEST(CanvasPaintsProgramTest, SelectionDragsOfManyMovesPaintTheCanvasOnceATurn) 
         kTimeoutMs);
     ASSERT_FALSE(polygonal.extents.isEmpty()) << describe();
     quarvel.click(polygonal.extents.center());
+    // Away from the rectangle: a press inside a selection moves it.
+    const QPoint lassoCentre = centre + QPoint(120, 60);
     QStringList lasso;
     for (int i = 0; i < 20; ++i) {
         const double a = 6.2831853 * i / 20;
-        const QPoint p = centre + QPoint(int(100 * std::cos(a)), int(70 * std::sin(a)));
+        const QPoint p = lassoCentre + QPoint(int(100 * std::cos(a)), int(70 * std::sin(a)));
         lasso += at(p - QPoint(3, 2)) + at(p - QPoint(1, 1)) + at(p) + QStringList{"click", "1"};
     }
     from = settledLog(quarvel);
@@ -146,18 +148,22 @@ TEST(CanvasPaintsProgramTest, SelectionDragsOfManyMovesPaintTheCanvasOnceATurn) 
     ASSERT_TRUE(quarvel.pollUntil([&] { return paintsSince(quarvel.standardError(), from).count > 0; }, kTimeoutMs))
         << log();
     // A double click closes it.
-    QProcess::execute("xdotool", at(centre + QPoint(100, 0)) + QStringList{"click", "--repeat", "2", "--delay", "60", "1"});
+    QProcess::execute("xdotool", at(lassoCentre + QPoint(40, 0)) + QStringList{"click", "--repeat", "2", "--delay", "60", "1"});
     ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("Run Command: \"Lasso Selection\"") >= 1; }, kTimeoutMs))
         << log();
     paints = paintsSince(quarvel.standardError(), from);
     EXPECT_EQ(paints.mostInATurn, 1) << "the lasso's clicks painted " << paints.count << " times";
+    // The clicks were corners of one polygon, not freeform lassos too small
+    // to keep.
+    EXPECT_EQ(logCount("Run Command: \"Lasso Selection\""), 1) << log();
+    EXPECT_EQ(logCount("Run Command: \"Deselect Selection\""), 0) << log();
 
     // The selection dragged by its inside: the mask's translate, then its
     // undo and redo, each in one turn.
     from = settledLog(quarvel);
-    QStringList translate = at(centre) + QStringList{"mousedown", "1"};
+    QStringList translate = at(lassoCentre) + QStringList{"mousedown", "1"};
     for (int i = 1; i <= 30; ++i)
-        translate += at(centre + QPoint(2 * i, i));
+        translate += at(lassoCentre - QPoint(2 * i, i));
     translate += QStringList{"mouseup", "1"};
     sendInOneTurn(quarvel, translate);
     ASSERT_TRUE(quarvel.pollUntil(
@@ -183,6 +189,13 @@ TEST_F(CanvasPaintsStageProgramTest, TheViewModeSwitchToTheCanvasPaintsItOnce) {
         << log();
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << log();
     ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("QStageGLWidget::initializeGL") > 0; }, kTimeoutMs)) << log();
+    // Keys reach the view once it has its place, and the cube can be
+    // duplicated once its file is read.
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        << log();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("StageEntryTypeModel!") > 0; }, kTimeoutMs)) << log();
     // The stage changed: the switch back draws the stage layer too.
     quarvel.pressKey(window, "ctrl+shift+d");
     ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("Run Command: \"Duplicate") > 0; }, kTimeoutMs)) << log();
@@ -209,6 +222,13 @@ TEST_F(CanvasPaintsStageProgramTest, RemovePanelsInTheStageViewDrawsNoStageForTh
         << log();
     ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << log();
     ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("QStageGLWidget::initializeGL") > 0; }, kTimeoutMs)) << log();
+    // Keys reach the view once it has its place, and the cube can be
+    // duplicated once its file is read.
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
+        << log();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("StageEntryTypeModel!") > 0; }, kTimeoutMs)) << log();
     const auto titled = [&](const QString& panel) {
         return quarvel.pollUntil([&] { return quarvel.windowName(window).contains("\"" + panel); }, kTimeoutMs);
     };
