@@ -235,7 +235,15 @@ TEST_F(CanvasPaintsStageProgramTest, RemovePanelsInTheStageViewDrawsNoStageForTh
     // A second panel, then back to the first, whose stage changes there.
     quarvel.pressKey(window, "ctrl+n");
     ASSERT_TRUE(quarvel.pollUntil([&] { return logCount("Run Command: \"New Panel\"") > 0; }, kTimeoutMs)) << log();
-    ASSERT_FALSE(quarvel.windowName(window).contains("\"P1")) << quarvel.windowName(window).toStdString();
+    const auto leftP1 = [&] {
+        return quarvel.pollUntil(
+            [&] {
+                const QString title = quarvel.windowName(window);
+                return title.contains(" | ") && !title.contains("\"P1");
+            },
+            kTimeoutMs);
+    };
+    ASSERT_TRUE(leftP1()) << quarvel.windowName(window).toStdString();
     quarvel.pressKey(window, "ctrl+Left");
     ASSERT_TRUE(titled("P1")) << quarvel.windowName(window).toStdString();
     quarvel.pressKey(window, "ctrl+shift+d");
@@ -265,7 +273,7 @@ TEST_F(CanvasPaintsStageProgramTest, RemovePanelsInTheStageViewDrawsNoStageForTh
         },
         kTimeoutMs))
         << log();
-    ASSERT_FALSE(quarvel.windowName(window).contains("\"P1")) << quarvel.windowName(window).toStdString();
+    ASSERT_TRUE(leftP1()) << quarvel.windowName(window).toStdString();
     // The turns after the removal, where a stage picture left waiting is
     // drawn, have passed.
     quarvel.pollUntil([] { return false; }, 2000);
