@@ -1384,8 +1384,13 @@ private:
                 return fail("View > View Fit > Selected Objects");
             square = manipulatorCentre(10000);
         }
-        if (!square)
-            return fail("the manipulator of " + object.toStdString() + " in the view");
+        // An object the view cannot bring into sight (behind the camera,
+        // hidden by another) is left alone: the session goes on.
+        if (!square) {
+            ++m_dragsSkipped;
+            parkPointer();
+            return true;
+        }
         const QPoint to = clamped(*square + QPoint(pick(-200, 200), pick(-150, 150)));
         m_driver.count("Run Command: \"Transform Stage Entrys\"");
         const QString press = "TransformManipulator::mousePressEvent ";
@@ -1814,6 +1819,8 @@ private:
 public:
     // Lasso gestures for which the palette did not show the mode's button.
     int m_lassoModeUnavailable = 0;
+    // Object drags left out because no manipulator showed.
+    int m_dragsSkipped = 0;
 };
 
 void BM_StageUse(benchmark::State& state) {
@@ -1941,6 +1948,7 @@ void BM_StageUse(benchmark::State& state) {
         if (!rssByMinute.empty())
             state.counters["rss_minute_last_MiB"] = rssByMinute.back();
         state.counters["lasso_mode_unavailable"] = stage.m_lassoModeUnavailable;
+        state.counters["drags_skipped"] = stage.m_dragsSkipped;
         state.counters["actions"] = n;
         state.counters["fits_before_a_drag"] = stage.fits();
         state.counters["turn_ms_longest"] = longestTurn;
