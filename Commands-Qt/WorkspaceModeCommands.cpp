@@ -8,15 +8,40 @@
 #include "Core/StageEntryCamera.h"
 #include "UI/Dialogs/QDocumentViewSettingsDialog.h"
 #include "UI/QCustomApplication.h"
+#include "UI/Workspaces/QCanvasGLWidget.h"
+#include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 
 namespace {
 
 bool g_switching = false;
+
+// The switch makes the panel current again and turns the event loop inside
+// itself, and each step asks the canvas for a paint: the canvas paints once,
+// in the turn after the switch.
+class CanvasFramesHeld {
+public:
+    explicit CanvasFramesHeld(WorkspaceGL* gl) {
+        QCanvasViewWidget* view = gl ? gl->canvasViewWidget() : nullptr;
+        m_canvas = view ? view->activeGLWidget() : nullptr;
+        if (m_canvas)
+            m_canvas->holdFrames();
+    }
+    ~CanvasFramesHeld() {
+        if (m_canvas)
+            m_canvas->releaseFrames();
+    }
+    CanvasFramesHeld(const CanvasFramesHeld&) = delete;
+    CanvasFramesHeld& operator=(const CanvasFramesHeld&) = delete;
+
+private:
+    QPointer<QCanvasGLWidget> m_canvas;
+};
 
 } // namespace
 
@@ -41,6 +66,10 @@ void WorkspaceModeCommand::setWorkSpaceMode(ViewportMode mode) {
         return;
     g_switching = true;
     m_previousMode = workspace->viewportMode();
+    // The views are made by the first switch.
+    if (!workspace->gl())
+        workspace->setViewportMode(mode);
+    CanvasFramesHeld held(workspace->gl());
     workspace->setViewportMode(mode);
     // Coming from the welcome page the layout's own settings are loaded,
     // and they name a mode too: the switch asked for wins.

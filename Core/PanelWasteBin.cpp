@@ -8,6 +8,9 @@
 #include "Core/Panel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -74,6 +77,32 @@ const std::shared_ptr<WastePanel>& PanelWasteBin::wastePanel(const std::string& 
 bool PanelWasteBin::save(const std::string& path) const {
     if (path.empty())
         return true;
+    return write(path, *encode());
+}
+
+namespace {
+std::atomic<uint64_t> g_encodeOrder{0};
+std::mutex g_writeLock;
+// The newest take written to each path, under g_writeLock.
+std::map<std::string, uint64_t> g_writtenOrder;
+} // namespace
+
+bool PanelWasteBin::write(const std::string& path, const Encoded& encoded) {
+    if (path.empty())
+        return true;
+    const std::lock_guard<std::mutex> lock(g_writeLock);
+    uint64_t& written = g_writtenOrder[path];
+    if (encoded.order < written)
+        return true;
+    G3D::SaveFile file(path);
+    file.write(encoded.bytes.data(), G3D::int64(encoded.bytes.size()));
+    const bool saved = file.commit() == G3D::SaveFile::Result::Saved;
+    if (saved)
+        written = encoded.order;
+    return saved;
+}
+
+std::shared_ptr<const PanelWasteBin::Encoded> PanelWasteBin::encode() const {
     std::vector<std::shared_ptr<WastePanel>> entries;
     for (const auto& entry : d->wastePanels) {
         if (entry)
@@ -111,7 +140,11 @@ bool PanelWasteBin::save(const std::string& path) const {
     }
     output.writeListEnd();
     output.writeMapEnd();
-    return output.commitTo(path);
+    auto encoded = std::make_shared<Encoded>();
+    encoded->bytes.resize(size_t(output.size()));
+    output.commit(encoded->bytes.data());
+    encoded->order = ++g_encodeOrder;
+    return encoded;
 }
 
 bool PanelWasteBin::load(const std::string& path, std::string& errors) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Panel;
 
@@ -57,6 +58,17 @@ public:
     // Writes the restore info through "<path>.temp", renamed over path once
     // fully written; an empty path writes nothing. False when writing failed.
     bool save(const std::string& path) const;
+    // The restore info as save writes it, taken now, with its place in the
+    // order of takes; written later by write, from any thread (the bytes are
+    // all it reads). Writes of one path run one at a time, and a take older
+    // than one already written there is dropped: a list written late never
+    // replaces a newer one.
+    struct Encoded {
+        std::vector<uint8_t> bytes;
+        uint64_t order = 0;
+    };
+    std::shared_ptr<const Encoded> encode() const;
+    static bool write(const std::string& path, const Encoded& encoded);
     // Replaces the entries with those of the file. File names that are not a
     // single relative name are dropped with a line in errors.
     bool load(const std::string& path, std::string& errors);

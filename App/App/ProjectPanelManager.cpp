@@ -87,11 +87,17 @@ ProjectPanelManager::ProjectPanelManager(Workspace* workspace, Project* project)
     , m_workspace(workspace)
     , m_project(project)
     , m_loaderPool(std::make_shared<ThreadPool>(-1))
+    , m_wasteBinWriter(std::make_shared<ThreadPool>(1))
 {
 }
 
 ProjectPanelManager::~ProjectPanelManager()
 {
+    // What the waste bin's list was asked to hold is on disk first.
+    if (m_wasteBinWriter) {
+        m_wasteBinWriter->JoinAll(true);
+        m_wasteBinWriter.reset();
+    }
     // No load job may run against a manager that is going away.
     if (m_loaderPool) {
         m_loaderPool->JoinAll(true);
@@ -782,9 +788,10 @@ bool ProjectPanelManager::removePanels(const std::vector<std::string>& uuids, st
             static_cast<size_t>(index) + 1 < panels.size() ? panels[static_cast<size_t>(index) + 1] : nullptr;
 
         // Unsaved edits go into the waste bin with the panel: it is written
-        // first, and stays in the project when that fails.
+        // first, and stays in the project when that fails. The stage
+        // picture it still waits for is not drawn for a panel going away.
         if (m_workspace)
-            m_workspace->settlePanelStageLayer(panel);
+            m_workspace->dropPanelStageLayer(panel);
         if (panel->changedSinceSave() && (panelLoaded(*panel) || panel->currentFilePath().empty())) {
             std::string saveErrors;
             if (!savePanel(panel, false, false, saveErrors)) {
@@ -843,11 +850,34 @@ bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
         return false;
     }
     const std::string path = G3D::FilePath::concat(folder, PanelWasteBin::kRestoreInfoFileName);
-    if (!m_project->panelWasteBin() || !m_project->panelWasteBin()->save(path)) {
+    if (!m_project->panelWasteBin()) {
         errors += "Could not write " + quoted(path) + ".\n";
         return false;
     }
-    return true;
+    // An earlier write that failed is reported now; this one writes the
+    // whole list again.
+    const bool earlierFailed = m_wasteBinWriteFailed->exchange(false);
+    if (earlierFailed)
+        errors += "Could not write " + quoted(path) + ".\n";
+    std::shared_ptr<const PanelWasteBin::Encoded> encoded = m_project->panelWasteBin()->encode();
+    std::shared_ptr<std::atomic<bool>> failed = m_wasteBinWriteFailed;
+    m_wasteBinWriter->AddJob([path, encoded, failed] {
+        const auto start = std::chrono::steady_clock::now();
+        const bool saved = PanelWasteBin::write(path, *encoded);
+        logStream() << "ProjectPanelManager::saveWasteBinInfo " << (saved ? "written" : "NOT written") << " in "
+                    << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                    << " ms\n";
+        if (!saved)
+            failed->store(true);
+    });
+    return !earlierFailed;
+}
+
+bool ProjectPanelManager::waitForWasteBinInfo()
+{
+    if (m_wasteBinWriter)
+        m_wasteBinWriter->WaitAll();
+    return !m_wasteBinWriteFailed->exchange(false);
 }
 
 std::shared_ptr<Panel> ProjectPanelManager::restorePanel(std::shared_ptr<WastePanel> record, std::string& errors)

@@ -133,6 +133,9 @@ public:
     std::string wasteBinFolder() const;
 
     // ---- Waste bin ----
+    // Blocks until the waste bin's restore information asked for so far is
+    // written; false when a write failed since the last report.
+    bool waitForWasteBinInfo();
     bool removePanel(const std::string& uuid, std::string& wasteUuid, bool saveInfo, std::string& errors);
     bool removePanels(const std::vector<std::string>& uuids, std::vector<std::string>& wasteUuids, bool saveInfo,
                       std::string& errors);
@@ -180,7 +183,9 @@ private:
     bool dropRecordLocked(const std::string& uuid);
     void insertPanelAt(std::shared_ptr<Panel>& panel, int index);
     bool movePanelFileToWasteBin(std::shared_ptr<Panel>& panel, WastePanel& record, std::string& errors);
-    // Writes the restore information, reporting a failed write.
+    // Writes the restore information on the waste bin's writer thread, in
+    // the order asked: an fsync of a busy disk takes no click's turn. A
+    // failed write is logged and reported by the next call.
     bool saveWasteBinInfo(std::string& errors);
 
     ProjectPanelManagerUtils* m_utils;
@@ -191,6 +196,8 @@ private:
     // it was last read without force; 0 until then.
     int64_t m_defaultPanelFileTime = 0;
     std::shared_ptr<ThreadPool> m_loaderPool;
+    std::shared_ptr<ThreadPool> m_wasteBinWriter;
+    std::shared_ptr<std::atomic<bool>> m_wasteBinWriteFailed = std::make_shared<std::atomic<bool>>(false);
 
     // Guards the open-panel list and map, the in-use set, the pinned panels
     // and the pending load errors. Not recursive.

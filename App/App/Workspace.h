@@ -48,6 +48,9 @@ public:
     // before anything reads the panel's canvas (a save, its removal or
     // unloading); nothing when none waits.
     virtual void settlePanelStageLayer(const std::shared_ptr<Panel>& panel) { (void)panel; }
+    // A panel going away (Remove Panels) has its waiting stage layer left
+    // undrawn: nobody sees it. The panel keeps its stale mark.
+    virtual void dropPanelStageLayer(const std::shared_ptr<Panel>& panel) { (void)panel; }
 
     virtual int showMsgBox(WorkspaceMsgBoxType type, const std::string& title,
                            const std::string& text) = 0;

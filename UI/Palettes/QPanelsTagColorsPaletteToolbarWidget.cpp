@@ -38,7 +38,13 @@ QIcon QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColor colour)
 {
     if (colour < PanelTagColorNone || colour > PanelTagColorPurple)
         colour = PanelTagColorNone;
-    return QIcon(QString::fromLatin1(kColours[colour].icon));
+    // Made once: the menu button takes the current panel's icon at every
+    // panel change, and a new icon each time leaves a new entry in the
+    // style's pixmap cache every time.
+    static QIcon made[PanelTagColorPurple + 1];
+    if (made[colour].isNull())
+        made[colour] = QIcon(QString::fromLatin1(kColours[colour].icon));
+    return made[colour];
 }
 
 void QPanelsTagColorsPaletteToolbarWidget::setUpColourButton(QToolButton* button, PanelTagColor colour)
@@ -132,7 +138,9 @@ void QPanelsTagColorsPaletteToolbarWidget::updateUI()
         QtUtils::set(m_buttons[c - 1], colour == c, true);
     for (int c = 0; c <= 5; ++c)
         QtUtils::set(m_actions[c], colour == c, true);
-    m_menuButton->setIcon(tagColorIcon(colour));
+    const QIcon icon = tagColorIcon(colour);
+    if (m_menuButton->icon().cacheKey() != icon.cacheKey())
+        m_menuButton->setIcon(icon);
 }
 
 void QPanelsTagColorsPaletteToolbarWidget::pressed(bool checked, PanelTagColor colour)

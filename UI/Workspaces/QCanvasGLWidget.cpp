@@ -75,6 +75,13 @@ QCanvasGLWidget::QCanvasGLWidget(QGLContextPlus* context, std::shared_ptr<G3D::C
     m_brushDrawer = std::make_unique<DrawGLCanvasBrush>();
     m_rulersDrawer = std::make_unique<DrawGLCanvasRulers>();
     setObjectName(QStringLiteral("QCanvasGLWidget"));
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setInterval(0);
+    connect(m_frameTimer, &QTimer::timeout, this, [this] {
+        if (m_frameWanted && m_frameHolds == 0)
+            paintGL();
+    });
 }
 
 QCanvasGLWidget::~QCanvasGLWidget() = default;
@@ -360,7 +367,7 @@ void QCanvasGLWidget::setAntsTimer() {
     if (!canvas || canvas->selectionMode() != CanvasSelectionMode::QuickMask || !s || s->showQuickMask())
         return;
     m_antsPhase += 0.5f * QBaseGLWidget::pixelRatio();
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::setTextCursorTimer() {
@@ -372,7 +379,7 @@ void QCanvasGLWidget::setTextCursorTimer() {
     if (!layer || layer->type() != LayerType::Text)
         return;
     m_textCursorVisible = !m_textCursorVisible;
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::setBrushUpdateDelayTimer() {
@@ -462,7 +469,7 @@ void QCanvasGLWidget::enterEvent() {
     m_mouseInside = true;
     updateToolCursor();
     refreshRenderer();
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::leaveEvent() {
@@ -471,7 +478,7 @@ void QCanvasGLWidget::leaveEvent() {
     if (!input()->mouseLeft() && g_customApplication)
         g_customApplication->cursors().setDefaultCursor();
     refreshRenderer();
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::exposeEvent(QExposeEvent* event) {
@@ -486,7 +493,7 @@ void QCanvasGLWidget::exposeEvent(QExposeEvent* event) {
         for (auto& s : h->canvasSplitGLRenderer())
             s.second->setNeedsRefresh();
     }
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::showEvent(QShowEvent* event) {
@@ -613,12 +620,32 @@ void QCanvasGLWidget::resizeGL(int width, int height) {
     }
     logStream() << "    " << m_viewWidth << " " << m_viewHeight << "\n";
     doneContextCurrent();
-    QBaseGLWidget::resizeGL(width, height);
+    // The resizes of one layout pass make one paint, after them.
+    logStream() << "QBaseGLWidget::resizeGL " << width << " " << height << "\n";
+    requestFrame();
 }
 
 // ---- Painting --------------------------------------------------------------------
 
+void QCanvasGLWidget::requestFrame() {
+    m_frameWanted = true;
+    if (m_frameHolds == 0 && !m_frameTimer->isActive())
+        m_frameTimer->start();
+}
+
+void QCanvasGLWidget::holdFrames() {
+    ++m_frameHolds;
+}
+
+void QCanvasGLWidget::releaseFrames() {
+    if (m_frameHolds > 0 && --m_frameHolds == 0 && m_frameWanted && !m_frameTimer->isActive())
+        m_frameTimer->start();
+}
+
 void QCanvasGLWidget::paintGL() {
+    // A paint now draws what was asked for until now.
+    m_frameWanted = false;
+    m_frameTimer->stop();
     initializeGL();
     if (makeContextCurrent()) {
         paintCoreGL();
@@ -627,6 +654,11 @@ void QCanvasGLWidget::paintGL() {
         doneContextCurrent();
     }
     ++m_paintedFrames;
+    if (!isVisible())
+        return;
+    if (m_turnPaints++ == 0)
+        QTimer::singleShot(0, this, [this] { m_turnPaints = 0; });
+    logStream() << "QCanvasGLWidget::paintGL " << m_turnPaints << "\n";
 }
 
 void QCanvasGLWidget::clearToExterior() {

@@ -101,6 +101,15 @@ public:
     int viewWidth() const { return m_viewWidth; }
     int viewHeight() const { return m_viewHeight; }
     uint64_t paintedFrames() const { return m_paintedFrames; }
+    // Asks for a paint in a later turn of the event loop: what one turn asks
+    // for (queued motion events, the notifications of a command and its
+    // panel change) is drawn by one paint. updateGL paints at once.
+    void requestFrame();
+    bool framePending() const { return m_frameWanted; }
+    // While held (counted), a frame asked for waits for the last release;
+    // for work that turns the event loop inside itself and asks again later.
+    void holdFrames();
+    void releaseFrames();
 
     // Set by the hub that made the view.
     void setHub(WorkspaceGL* hub) { m_hub = hub; }
@@ -422,6 +431,12 @@ private:
     std::unordered_set<int> m_changedTileKeys;
     G3D::Rect2D m_lastPaintRect;
     uint64_t m_paintedFrames = 0;
+    QTimer* m_frameTimer = nullptr;
+    bool m_frameWanted = false;
+    int m_frameHolds = 0;
+    // Paints since the event loop last turned: logged with each paint
+    // ("QCanvasGLWidget::paintGL <n>"), which the program tests read.
+    int m_turnPaints = 0;
     bool m_strokeNotMoved = false;
     bool m_strokeActive = false;
     std::map<std::string, std::shared_ptr<CanvasBrushInterpolation>> m_brushInterpolations;

@@ -262,7 +262,7 @@ void QCanvasGLWidget::wheelEvent(QWheelEvent* event) {
             return;
         }
     }
-    updateGL();
+    requestFrame();
     if (ws())
         ws()->updateViewportUI();
     CanvasToolsSettings* tl = tools();
@@ -372,7 +372,7 @@ void QCanvasGLWidget::mousePressEvent() {
                     paintBrushEvaluation(false);
                 }
             }
-            updateGL();
+            requestFrame();
         }
         break;
     case CanvasToolEraser:
@@ -386,7 +386,7 @@ void QCanvasGLWidget::mousePressEvent() {
                     eraserBrushEvaluation(false);
                 }
             }
-            updateGL();
+            requestFrame();
         }
         break;
     case CanvasToolHand:
@@ -421,7 +421,7 @@ void QCanvasGLWidget::mousePressEvent() {
             m_textTool = std::make_unique<CanvasTextTool>();
         if (s)
             m_textTool->mousePressEvent(input(), *s, activePanel());
-        updateGL();
+        requestFrame();
         break;
     default:
         break;
@@ -524,7 +524,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
                     setCanvasMaskNeedsRebuild(panel->uuid());
                     refreshRenderer();
                     restoreView();
-                    updateGL();
+                    requestFrame();
                     if (ws())
                         ws()->updateViewportUI();
                 }
@@ -548,7 +548,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
                 setCanvasMaskNeedsRebuild(panel->uuid());
                 refreshRenderer();
                 restoreView();
-                updateGL();
+                requestFrame();
                 if (ws())
                     ws()->updateViewportUI();
             }
@@ -558,10 +558,10 @@ void QCanvasGLWidget::mouseMoveEvent() {
                 if (t->paintBrushMode() != CanvasToolBrushFreeform) {
                     refreshRenderer();
                     restoreView();
-                    updateGL();
+                    requestFrame();
                 } else if (!m_strokeActive) {
                     restoreView();
-                    updateGL();
+                    requestFrame();
                 } else {
                     m_strokeNotMoved = false;
                     bool changed;
@@ -573,7 +573,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
                         changed = paintBrushEvaluation(false);
                     if (changed) {
                         restoreView();
-                        updateGL();
+                        requestFrame();
                     }
                 }
             }
@@ -587,7 +587,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
                     eraserBrushEvaluation(s->showQuickMask() && asMask);
                 }
                 restoreView();
-                updateGL();
+                requestFrame();
             }
             break;
         case CanvasToolSelectRectangle:
@@ -607,7 +607,7 @@ void QCanvasGLWidget::mouseMoveEvent() {
         case CanvasToolText:
             if (m_textTool && in.mouseLeft()) {
                 m_textTool->mouseMoveEvent(input(), *s, panel);
-                updateGL();
+                requestFrame();
             }
             break;
         case CanvasToolGradient:
@@ -619,8 +619,10 @@ void QCanvasGLWidget::mouseMoveEvent() {
             break;
         }
     }
-    if (m_paintedFrames == framesBefore && !split && prefs && prefs->showRulers())
-        updateGL();
+    // The rulers' pointer marks follow the pointer: a frame already asked
+    // for draws them.
+    if (m_paintedFrames == framesBefore && !m_frameWanted && !split && prefs && prefs->showRulers())
+        requestFrame();
     restoreView();
 }
 
@@ -670,19 +672,19 @@ void QCanvasGLWidget::mouseReleaseEvent() {
         case CanvasToolText:
             if (m_textTool && viewSettings()) {
                 m_textTool->mouseReleaseEvent(input(), *viewSettings(), panel);
-                updateGL();
+                requestFrame();
             }
             break;
         case CanvasToolFill:
             if (viewSettings()) {
                 CanvasFillTool().mouseReleaseEvent(input(), *viewSettings(), panel);
-                updateGL();
+                requestFrame();
             }
             break;
         case CanvasToolGradient:
             if (viewSettings()) {
                 CanvasGradientTool().mouseReleaseEvent(input(), *viewSettings(), panel);
-                updateGL();
+                requestFrame();
             }
             break;
         default:
@@ -729,7 +731,7 @@ void QCanvasGLWidget::mouseDoubleClickEvent() {
         case CanvasToolText:
             if (m_textTool && viewSettings()) {
                 m_textTool->mouseDoubleClickEvent(input(), *viewSettings(), panel);
-                updateGL();
+                requestFrame();
             }
             break;
         case CanvasToolSelectLasso:
@@ -908,7 +910,7 @@ void QCanvasGLWidget::completeBrushTool() {
                 else
                     eraserBrushEvaluation(false);
             }
-            updateGL();
+            requestFrame();
         }
     }
     if (!p)
@@ -1009,7 +1011,7 @@ void QCanvasGLWidget::completeBrushTool() {
     m_brushUpdateDelayTimer->setInterval(1000);
     connect(m_brushUpdateDelayTimer, &QTimer::timeout, this, &QCanvasGLWidget::setBrushUpdateDelayTimer);
     m_brushUpdateDelayTimer->start();
-    updateGL();
+    requestFrame();
 }
 
 // ---- Keys ---------------------------------------------------------------------
@@ -1031,7 +1033,7 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
             cancelTextTool();
             if (Application* app = Application::current())
                 app->updateUI_toolsChanged();
-            updateGL();
+            requestFrame();
             event->accept();
             return;
         }
@@ -1050,7 +1052,7 @@ void QCanvasGLWidget::keyPressEvent(QKeyEvent* event) {
     // Return commits a pending free transform or distortion.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         completeTransformTool(false);
-        updateGL();
+        requestFrame();
     }
     QGLWindow::keyPressEvent(event);
 }
@@ -1109,7 +1111,7 @@ bool QCanvasGLWidget::nudgeKeyPress(const QKeyEvent& event) {
         }
     }
     updateTransformPreview();
-    updateGL();
+    requestFrame();
     return true;
 }
 
@@ -1196,7 +1198,7 @@ void QCanvasGLWidget::selectionKeyPress(const QKeyEvent& event) {
         if (Application* app = Application::current())
             app->updateUI_panelChanged();
     }
-    updateGL();
+    requestFrame();
 }
 
 bool QCanvasGLWidget::textToolTakesKey(const QKeyEvent& event) const {
@@ -1359,7 +1361,7 @@ void QCanvasGLWidget::clearDropHighlight() {
     m_dropHighlightRect[0] = m_dropHighlightRect[1] = 0;
     m_dropHighlightRect[2] = m_dropHighlightRect[3] = -1;
     refreshRenderer();
-    updateGL();
+    requestFrame();
 }
 
 namespace {
@@ -1555,7 +1557,7 @@ void QCanvasGLWidget::applyPinch(bool started, double angleDegrees, double scale
         s->setZoom(std::max(0.01f, std::min(8.0f, s->zoom() * float(scaleFactor))), true);
     setCanvasMaskNeedsRebuild(std::string());
     refreshRenderer();
-    updateGL();
+    requestFrame();
     if (ws())
         ws()->updateViewportUI();
 }
@@ -1614,7 +1616,7 @@ bool QCanvasGLWidget::event(QEvent* e) {
             // libraries provide; until then the whole view is highlighted.
             (void)payload;
             refreshRenderer();
-            updateGL();
+            requestFrame();
             drag->acceptProposedAction();
             drag->setDropAction(Qt::MoveAction);
         }

@@ -182,6 +182,7 @@ void QCanvasGLWidget::selectionPressEvent() {
     default:
         break;
     }
+    requestFrame();
 }
 
 void QCanvasGLWidget::selectionMoveEvent() {
@@ -197,7 +198,7 @@ void QCanvasGLWidget::selectionMoveEvent() {
             setCursorIfNot(kSelectionTranslateCursor, &CustomCursors::setSelectionTranslateCursor);
         const G3D::Vector2 a = canvasPoint(canvas, in.pressMousePos()), b = canvasPoint(canvas, pos);
         m_maskTranslation = G3D::Vector2(std::floor(b.x) - std::floor(a.x), std::floor(b.y) - std::floor(a.y));
-        updateGL();
+        requestFrame();
         return;
     }
     if (m_mouseInside) {
@@ -221,18 +222,18 @@ void QCanvasGLWidget::selectionMoveEvent() {
     switch (t->currentTool()) {
     case CanvasToolSelectRectangle:
         if ((moved && down) || pressureStep)
-            updateGL();
+            requestFrame();
         break;
     case CanvasToolSelectLasso:
         if (t->lassoSettings() == CanvasToolLassoFreeform) {
             if (!m_lassoPoints.empty() && m_lassoPoints.back() != p)
                 m_lassoPoints.push_back(p);
             if ((moved && down) || pressureStep)
-                updateGL();
+                requestFrame();
         } else {
             if (!m_lassoPoints.empty())
                 m_lassoPoints.back() = p;
-            updateGL();
+            requestFrame();
         }
         break;
     default:
@@ -282,7 +283,7 @@ void QCanvasGLWidget::selectionReleaseEvent() {
         } else {
             w->execAndAddUndoPoint(std::make_shared<DeselectSelectionCommand>(panel->uuid()), "");
         }
-        updateGL();
+        requestFrame();
         return;
     }
     switch (t->currentTool()) {
@@ -306,7 +307,7 @@ void QCanvasGLWidget::selectionReleaseEvent() {
         } else {
             if (!m_lassoPoints.empty())
                 m_lassoPoints.back() = in.curentMousePos();
-            updateGL();
+            requestFrame();
         }
         break;
     case CanvasToolSelectMagicWand: {
@@ -430,7 +431,7 @@ void QCanvasGLWidget::completeTextTool() {
                         m_textDrawer->rasterizeToLayer(text, paragraphs, edited);
                         w->canvasRendererAddToQueue(canvas, edited);
                         text->setNeedsRedraw(false);
-                        updateGL();
+                        requestFrame();
                     }
                 }
             }
@@ -472,7 +473,7 @@ void QCanvasGLWidget::textKeyPress(QKeyEvent* event) {
         return;
     event->accept();
     // The frame lays the changed text out again, with its selection and caret.
-    updateGL();
+    requestFrame();
 }
 
 void QCanvasGLWidget::layOutTextLayers(const std::shared_ptr<Panel>& panel, Canvas* canvas) {
@@ -749,7 +750,7 @@ void QCanvasGLWidget::completeTranslateTool() {
     }
     if (p)
         p->clearAllTempReplaceLayers();
-    updateGL();
+    requestFrame();
 }
 
 // One undo step: copies of the selected layers above them, cut down to the
@@ -1196,7 +1197,7 @@ void QCanvasGLWidget::completeTransformTool(bool ask) {
             p->clearAllTempReplaceLayers();
         if (app)
             app->updateUI_panelChanged();
-        updateGL();
+        requestFrame();
     };
     if (m_transformToolState == TransformNone) {
         if (p && active) {
@@ -1445,7 +1446,7 @@ void QCanvasGLWidget::updateTransformPreview(const std::shared_ptr<Panel>& panel
             if (!seen.count(key) && generator)
                 generator->addToQueue(key);
     }
-    updateGL();
+    requestFrame();
 }
 
 // ---- Tool overlays ---------------------------------------------------------------

@@ -22,13 +22,16 @@
 
 #include "ui_QCanvasViewToolbarWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -54,12 +57,30 @@ CanvasGLSettings* viewSettings() {
     return hub ? &hub->glWidgetCanvasGLSettings(g_customApplication->currentWorkspaceUI()) : nullptr;
 }
 
+// One icon per picture and density, made once: updateUI runs at every
+// panel change and mode switch, and a new icon each time leaves a new entry
+// in the style's pixmap cache every time.
 QIcon pixmapIcon(const QString& path, float ratio) {
-    if (ratio <= 1.0f)
-        return QIcon(path);
-    QPixmap pixmap(path + "@2x");
-    pixmap.setDevicePixelRatio(2.0);
-    return QIcon(pixmap);
+    static std::map<std::pair<QString, bool>, QIcon> made;
+    const std::pair<QString, bool> key(path, ratio > 1.0f);
+    const auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    QIcon icon;
+    if (!key.second) {
+        icon = QIcon(path);
+    } else {
+        QPixmap pixmap(path + "@2x");
+        pixmap.setDevicePixelRatio(2.0);
+        icon = QIcon(pixmap);
+    }
+    return made.emplace(key, icon).first->second;
+}
+
+// Sets the icon unless the button shows it already.
+void setIconOnce(QAbstractButton* button, const QIcon& icon) {
+    if (button->icon().cacheKey() != icon.cacheKey())
+        button->setIcon(icon);
 }
 
 void disableWithTip(QWidget* widget) {
@@ -127,7 +148,7 @@ QCanvasViewToolbarWidget::QCanvasViewToolbarWidget(QCanvasViewWidget* owner)
             {ui->fitViewToolButton, ":/WorkspaceIcons/workspaceFitView"},
         };
         for (const auto& [button, path] : icons)
-            button->setIcon(pixmapIcon(path, ratio));
+            setIconOnce(button, pixmapIcon(path, ratio));
     }
 
     // A button whose picture is missing shows its text instead.
@@ -271,7 +292,7 @@ void QCanvasViewToolbarWidget::updateUI() {
         for (const auto& [faceMode, text, icon] : faces)
             if (faceMode == mode) {
                 ui->viewModeToolButton->setText(QString::fromLatin1(text));
-                ui->viewModeToolButton->setIcon(pixmapIcon(icon, ratio));
+                setIconOnce(ui->viewModeToolButton, pixmapIcon(icon, ratio));
             }
         QtUtils::set(m_modeActions[0], mode == QCanvasViewWidgetModeDefault, true);
         QtUtils::set(m_modeActions[1], mode == QCanvasViewWidgetModeSplit, true);

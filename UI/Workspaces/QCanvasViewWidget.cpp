@@ -360,6 +360,11 @@ void QCanvasViewWidget::updateGL() {
         m_canvasGLWidget->updateGL();
 }
 
+void QCanvasViewWidget::requestFrame() {
+    if (m_canvasGLWidget)
+        m_canvasGLWidget->requestFrame();
+}
+
 void QCanvasViewWidget::deleteGL() {
     if (m_canvasGLWidget)
         m_canvasGLWidget->deleteGL();

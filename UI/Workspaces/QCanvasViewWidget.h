@@ -95,6 +95,8 @@ public:
 
 public slots:
     void updateGL();
+    // A paint in a later turn; the requests of one turn make one paint.
+    void requestFrame();
     void setHorizontalScrollBar(int value);
     void setVerticalScrollBar(int value);
 

@@ -212,6 +212,7 @@ public:
     // first (a save, an export's or another job's start, its preview, a
     // canvas view, its removal or unloading) draws it here before reading.
     void settlePanelStageLayer(const std::shared_ptr<Panel>& panel) override;
+    void dropPanelStageLayer(const std::shared_ptr<Panel>& panel) override;
     // Every stage layer still waiting, in the order the panels were left.
     void settlePendingStageLayers();
     // Told by a job's progress sheet as its job starts and once it has

@@ -1034,6 +1034,17 @@ void QWorkspaceWidget::settlePanelStageLayer(const std::shared_ptr<Panel>& panel
     drawPendingStageLayer(left);
 }
 
+void QWorkspaceWidget::dropPanelStageLayer(const std::shared_ptr<Panel>& panel)
+{
+    const auto pending = std::find(m_pendingStageLayers.begin(), m_pendingStageLayers.end(), panel);
+    if (pending == m_pendingStageLayers.end())
+        return;
+    m_pendingStageLayers.erase(pending);
+    if (ProjectPanelManager* manager = panelManager())
+        manager->unpinPanel(panel->uuid());
+    logStream() << "QWorkspaceWidget::dropPanelStageLayer " << panel->name() << "\n";
+}
+
 void QWorkspaceWidget::settlePendingStageLayers()
 {
     if (!onGuiThread())

@@ -296,8 +296,10 @@ void QWorkspaceWidget::updateGL() {
     if (!m_gl || !onGuiThread())
         return;
     if (m_viewportMode == ViewportModeCanvas) {
+        // Drawn in a later turn, as the stage view is: the notifications of
+        // one command and its panel change make one paint.
         if (QCanvasViewWidget* canvasView = m_gl->canvasViewWidget())
-            canvasView->updateGL();
+            canvasView->requestFrame();
     } else if (m_viewportMode == ViewportModeStage) {
         if (QStageViewWidget* stageView = m_gl->stageViewWidget())
             stageView->updateGL();

@@ -60,7 +60,12 @@
 // (Ctrl+Right, Ctrl+Left, Ctrl+Shift+Right, Ctrl+Shift+Left; a step that
 // would stay on the panel becomes one that leaves it); now and then New
 // Panel (Ctrl+N), always followed by Project > Remove Panels of the panel it
-// made. Each action waits
+// made; and canvas visits: Window > View Mode > Canvas, two to four
+// selections there (the rectangle, the freeform lasso or the polygonal one,
+// the lasso's mode chosen on the Canvas Tools palette when it shows, counted
+// in "lasso_mode_unavailable" when not), now and then a drag of the
+// selection by its inside (the mask's move), an undo and a redo, then View
+// Mode > Stage, each step recorded as an action of its own. Each action waits
 // for its effect (its command or log line, the panel in the window's
 // title) and is printed with the current panel, the longest event-loop
 // turn the interface watchdog reported during it ("longest_turn_ms", 0
@@ -69,10 +74,17 @@
 // Remove Panels, how many panel files it wrote ("saves"). Figures: how many
 // of each kind were done ("done_<kind>"), "turn_ms_longest", for each kind
 // of panel change its longest time and turn ("<kind>_ms_longest",
-// "<kind>_turn_ms_longest"), and the pings
-// below. QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
+// "<kind>_turn_ms_longest"), the longest turn of every kind of action
+// ("<kind>_turn_ms"), the resident set each minute (printed, "minute 3
+// rss_MiB 512.0") with its least-squares slope from the fifth minute on
+// ("rss_MiB_per_minute_after_5"), and the pings below.
+// QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
 // their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
-// screen and the log where the use ends.
+// screen and the log where the use ends; QUARVEL_DRIVER_HEAPTRACK=fifo
+// records the program's heap with heaptrack's preloaded recorder, e.g.
+//   mkfifo ht && (heaptrack_interpret < ht | zstd -o ht.zst &)
+// (heaptrack_interpret is in /usr/lib/heaptrack/libexec), then
+// heaptrack_print ht.zst.
 //
 // Every mode pings the program's main window all the time, as a window
 // manager does (_NET_WM_PING: the interface thread answers it from its event
@@ -114,10 +126,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -632,6 +646,8 @@ struct Session {
     std::unique_ptr<PingProbe> probe;
     std::unique_ptr<Driver> driver;
     int panels = kPanels;
+    // Given to the program alone, not to the accessibility buses.
+    std::map<QString, QString> programOnly;
 
     bool start(benchmark::State& state) {
         QString reason;
@@ -648,6 +664,8 @@ struct Session {
         quarvel.environment().insert("JACK_NO_START_SERVER", "1");
         if (!widgets.start(quarvel.environment(), reason))
             return skip(state, reason.toStdString());
+        for (const auto& [name, value] : programOnly)
+            quarvel.environment().insert(name, value);
         quarvel.start({QString::fromStdString(file)});
         window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
         if (!window.isEmpty()) {
@@ -1089,14 +1107,36 @@ enum class StageAction {
     LastPanel,
     FirstPanel,
     NewPanel,
-    RemovePanels
+    RemovePanels,
+    // Window > View Mode > Canvas, a few selections there with their undo
+    // and redo, and back to the stage: done as the steps below, each
+    // recorded as its own road.
+    CanvasVisit,
+    ViewModeCanvas,
+    RectangleSelect,
+    FreeformLasso,
+    PolygonLasso,
+    MaskTranslate,
+    SelectionUndo,
+    SelectionRedo,
+    ViewModeStage
 };
-const char* const kStageActionNames[] = {"object_drag",    "orbit",      "track",       "dolly",
-                                         "marquee",        "wheel",      "next_panel",  "previous_panel",
-                                         "last_panel",     "first_panel", "new_panel",  "remove_panels"};
-const char* const kStageActionLabels[] = {"an object drag", "a camera orbit", "a camera track", "a camera dolly",
-                                          "a marquee",      "wheel steps",    "Next Panel",     "Previous Panel",
-                                          "Last Panel",     "First Panel",    "New Panel",      "Remove Panels"};
+const char* const kStageActionNames[] = {
+    "object_drag",      "orbit",          "track",          "dolly",          "marquee",
+    "wheel",            "next_panel",     "previous_panel", "last_panel",     "first_panel",
+    "new_panel",        "remove_panels",  "canvas_visit",   "view_mode_canvas", "rectangle_select",
+    "freeform_lasso",   "polygon_lasso",  "mask_translate", "selection_undo", "selection_redo",
+    "view_mode_stage"};
+const char* const kStageActionLabels[] = {
+    "an object drag",       "a camera orbit",          "a camera track",       "a camera dolly",
+    "a marquee",            "wheel steps",             "Next Panel",           "Previous Panel",
+    "Last Panel",           "First Panel",             "New Panel",            "Remove Panels",
+    "a canvas visit",       "View Mode > Canvas",      "a rectangle selection", "a freeform lasso",
+    "a polygonal lasso",    "a selection mask's move", "an undo of a selection", "a redo of a selection",
+    "View Mode > Stage"};
+bool isPanelChange(StageAction action) {
+    return int(action) >= int(StageAction::NextPanel) && int(action) <= int(StageAction::RemovePanels);
+}
 
 // Drives the Stage 3D Layout: its one stage view, the Stage Objects list
 // beside it and the panels by the keyboard, each gesture as real X input.
@@ -1187,9 +1227,16 @@ public:
         case StageAction::Wheel: return wheel();
         case StageAction::NewPanel: return newPanel();
         case StageAction::RemovePanels: return removePanel();
+        case StageAction::CanvasVisit: return canvasVisit();
         default: return step(action);
         }
     }
+
+    // One canvas visit by itself (View Mode > Canvas, selections, back).
+    bool visitCanvas() { return canvasVisit(); }
+    // Called after each step of a canvas visit, which records it as an
+    // action of its own.
+    void setStepRecorder(std::function<void(StageAction)> record) { m_record = std::move(record); }
 
     // How long the last panel step, New Panel or Remove Panels took, from
     // the input to the title naming the panel it leads to; and how many
@@ -1337,8 +1384,13 @@ private:
                 return fail("View > View Fit > Selected Objects");
             square = manipulatorCentre(10000);
         }
-        if (!square)
-            return fail("the manipulator of " + object.toStdString() + " in the view");
+        // An object the view cannot bring into sight (behind the camera,
+        // hidden by another) is left alone: the session goes on.
+        if (!square) {
+            ++m_dragsSkipped;
+            parkPointer();
+            return true;
+        }
         const QPoint to = clamped(*square + QPoint(pick(-200, 200), pick(-150, 150)));
         m_driver.count("Run Command: \"Transform Stage Entrys\"");
         const QString press = "TransformManipulator::mousePressEvent ";
@@ -1493,6 +1545,219 @@ private:
         return true;
     }
 
+    // Lines of the log counted before a gesture, to wait for one of them
+    // after it.
+    struct Marks {
+        QStringList lines;
+        std::vector<int> counts;
+    };
+    Marks mark(const QStringList& lines) {
+        Marks marks{lines, {}};
+        for (const QString& line : lines)
+            marks.counts.push_back(m_driver.occurrences(line));
+        return marks;
+    }
+    // Which line came more often than when marked, or -1 after the timeout.
+    int waitForAny(const Marks& marks, int timeoutMs) {
+        int found = -1;
+        m_quarvel.pollUntil(
+            [&] {
+                for (int i = 0; i < int(marks.lines.size()); ++i)
+                    if (m_driver.occurrences(marks.lines[i]) > marks.counts[size_t(i)])
+                        found = i;
+                return found >= 0;
+            },
+            timeoutMs);
+        return found;
+    }
+    // The selection commands one canvas selection gesture ends in: a new
+    // selection, a move of the one it pressed in, or a deselection.
+    Marks markSelection(const QString& made) {
+        return mark({"Run Command: \"" + made + "\"", "Run Command: \"Translate Selection Mask\"",
+                     "Run Command: \"Deselect Selection\""});
+    }
+    void recordStep(StageAction action) {
+        if (m_record)
+            m_record(action);
+    }
+    // The lasso's mode on the Canvas Tools palette's lasso page; false when
+    // the palette does not show it.
+    bool chooseLassoMode(const char* mode) {
+        const QList<AccessibleWidget> all = m_session.widgets.showing(m_quarvel.pid());
+        const int at = findWidget(all, [&](const AccessibleWidget& w) {
+            return w.role == "check box" && w.name.trimmed() == QLatin1String(mode) && !w.extents.isEmpty();
+        });
+        if (at < 0)
+            return false;
+        // A click on the mode shown checks the other one: only a change
+        // is clicked.
+        const bool polygonal = QLatin1String(mode) == QLatin1String("Polygonal");
+        if (polygonal != m_lassoPolygonal) {
+            m_quarvel.click(all[at].extents.center());
+            m_lassoPolygonal = polygonal;
+        }
+        return true;
+    }
+    // A point that far from the given one, towards the free area's middle
+    // so that the area's edge never shortens the way.
+    QPoint awayFrom(QPoint from, int least, int most) {
+        const QPoint middle = freeArea().center();
+        const int dx = pick(least, most) * (from.x() < middle.x() ? 1 : -1);
+        const int dy = pick(least, most) * 2 / 3 * (from.y() < middle.y() ? 1 : -1);
+        return clamped(from + QPoint(dx, dy));
+    }
+    bool rectangleSelect() {
+        m_session.probe->setAction(kStageActionLabels[int(StageAction::RectangleSelect)]);
+        m_quarvel.pressKey(m_session.window, "m");
+        const QPoint from = somewhere();
+        const QPoint to = awayFrom(from, 60, 250);
+        const Marks marks = markSelection("Rectangle Selection");
+        xdotool(at(from));
+        xdotool({"mousedown", "1"});
+        const int steps = pick(8, 20);
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(from + (to - from) * i / steps));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        if (waitForAny(marks, kTimeoutMs) < 0)
+            return fail("the rectangle selection");
+        m_selection = QRect(from, to).normalized();
+        recordStep(StageAction::RectangleSelect);
+        return true;
+    }
+    bool freeformLasso() {
+        m_session.probe->setAction(kStageActionLabels[int(StageAction::FreeformLasso)]);
+        m_quarvel.pressKey(m_session.window, "l");
+        if (!chooseLassoMode("Freeform"))
+            ++m_lassoModeUnavailable;
+        const QPoint centre = somewhere();
+        const int rx = pick(40, 160), ry = pick(30, 110);
+        const int steps = pick(16, 40);
+        const auto point = [&](int i) {
+            const double a = 6.2831853 * i / steps;
+            return clamped(centre + QPoint(int(rx * std::cos(a)), int(ry * std::sin(a))));
+        };
+        const Marks marks = markSelection("Lasso Selection");
+        xdotool(at(point(0)));
+        xdotool({"mousedown", "1"});
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(point(i)));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        if (waitForAny(marks, kTimeoutMs) < 0)
+            return fail("the freeform lasso");
+        m_selection = QRect(centre - QPoint(rx, ry), centre + QPoint(rx, ry)).intersected(freeArea());
+        recordStep(StageAction::FreeformLasso);
+        return true;
+    }
+    bool polygonLasso() {
+        m_session.probe->setAction(kStageActionLabels[int(StageAction::PolygonLasso)]);
+        m_quarvel.pressKey(m_session.window, "l");
+        if (!chooseLassoMode("Polygonal")) {
+            ++m_lassoModeUnavailable;
+            return freeformLasso();
+        }
+        const QPoint centre = somewhere();
+        const int rx = pick(40, 160), ry = pick(30, 110);
+        const int corners = pick(4, 9);
+        const Marks marks = markSelection("Lasso Selection");
+        for (int i = 0; i < corners; ++i) {
+            const double a = 6.2831853 * i / corners;
+            const QPoint p = clamped(centre + QPoint(int(rx * std::cos(a)), int(ry * std::sin(a))));
+            // The pointer moves there over a few steps, as a hand does.
+            for (int k = 1; k <= 4; ++k)
+                xdotool(at(p - QPoint(4 - k, 4 - k)));
+            xdotool({"click", "1"});
+            drain();
+        }
+        const QPoint last = clamped(centre + QPoint(rx / 2, ry / 3));
+        xdotool(at(last));
+        xdotool({"click", "--repeat", "2", "--delay", "60", "1"});
+        if (waitForAny(marks, kTimeoutMs) < 0)
+            return fail("the polygonal lasso");
+        m_selection = QRect(centre - QPoint(rx, ry), centre + QPoint(rx, ry)).intersected(freeArea());
+        recordStep(StageAction::PolygonLasso);
+        return true;
+    }
+    // A drag from inside the last selection moves the mask.
+    bool maskTranslate() {
+        m_session.probe->setAction(kStageActionLabels[int(StageAction::MaskTranslate)]);
+        m_quarvel.pressKey(m_session.window, "m");
+        const QPoint from = m_selection.center();
+        const QPoint to = clamped(from + QPoint(pick(-120, 120), pick(-80, 80)));
+        const Marks marks = mark({"Run Command: \"Translate Selection Mask\"", "Run Command: \"Rectangle Selection\"",
+                                  "Run Command: \"Deselect Selection\""});
+        xdotool(at(from));
+        xdotool({"mousedown", "1"});
+        const int steps = pick(8, 20);
+        for (int i = 1; i <= steps; ++i) {
+            xdotool(at(from + (to - from) * i / steps));
+            drain();
+        }
+        xdotool({"mouseup", "1"});
+        if (waitForAny(marks, kTimeoutMs) < 0)
+            return fail("the selection mask's move");
+        m_selection.translate(to - from);
+        recordStep(StageAction::MaskTranslate);
+        return true;
+    }
+    bool selectionUndo(bool redo) {
+        const StageAction kind = redo ? StageAction::SelectionRedo : StageAction::SelectionUndo;
+        m_session.probe->setAction(kStageActionLabels[int(kind)]);
+        const QString line = redo ? "redoCommand" : "undoCommand";
+        m_driver.count(line);
+        m_quarvel.pressKey(m_session.window, redo ? "ctrl+shift+z" : "ctrl+z");
+        if (!m_driver.waitForLine(line))
+            return fail(redo ? "the redo of a selection" : "the undo of a selection");
+        recordStep(kind);
+        return true;
+    }
+    // Window > View Mode > Canvas, a few selections with their undo and
+    // redo, now and then a move of the mask, and back to the stage.
+    bool canvasVisit() {
+        parkPointer();
+        // The switch is logged as it starts; it has ended once it is on the
+        // undo list, and the canvas takes input once the window has turned
+        // its loop after that.
+        const QString ended = "Undo Count ";
+        m_driver.count(ended);
+        if (!m_driver.viewMode(false))
+            return fail("Window > View Mode > Canvas");
+        if (!m_driver.waitForLine(ended) || !settle())
+            return fail("the end of View Mode > Canvas");
+        m_quarvel.pollUntil([] { return false; }, 300);
+        recordStep(StageAction::ViewModeCanvas);
+        m_selection = QRect();
+        const int gestures = pick(2, 4);
+        for (int g = 0; g < gestures; ++g) {
+            const int which = pick(0, 2);
+            const bool ok = which == 0 ? rectangleSelect() : which == 1 ? freeformLasso() : polygonLasso();
+            if (!ok)
+                return false;
+            if (!m_selection.isEmpty() && pick(0, 2) == 0 && !maskTranslate())
+                return false;
+            if (pick(0, 1) == 0) {
+                if (!selectionUndo(false))
+                    return false;
+                if (pick(0, 1) == 0 && !selectionUndo(true))
+                    return false;
+            }
+        }
+        parkPointer();
+        m_driver.count(ended);
+        if (!m_driver.viewMode(true))
+            return fail("Window > View Mode > Stage");
+        if (!m_driver.waitForLine(ended))
+            return fail("the end of View Mode > Stage");
+        recordStep(StageAction::ViewModeStage);
+        // The stage view takes input once it has drawn and has been placed
+        // again; the pointer enters it first.
+        xdotool(at(m_view.center()));
+        return settle() || fail("the window's answer after View Mode > Stage");
+    }
+
     bool titleNamesAPanel() const { return m_quarvel.windowName(m_session.window).contains(" | "); }
 
     // A menu path by the mouse: the bar's entry (the highest of that name),
@@ -1545,7 +1810,17 @@ private:
     bool m_added = false;
     double m_lastPanelChangeMs = 0.0;
     int m_lastSaves = 0;
+    QRect m_selection;
+    // The program's first lasso mode is the polygonal one.
+    bool m_lassoPolygonal = true;
+    std::function<void(StageAction)> m_record;
     std::string m_failure;
+
+public:
+    // Lasso gestures for which the palette did not show the mode's button.
+    int m_lassoModeUnavailable = 0;
+    // Object drags left out because no manipulator showed.
+    int m_dragsSkipped = 0;
 };
 
 void BM_StageUse(benchmark::State& state) {
@@ -1558,6 +1833,13 @@ void BM_StageUse(benchmark::State& state) {
         session.panels = kStagePanels;
         const QString stalls = session.quarvel.home() + "/stalls.log";
         session.quarvel.environment().insert("QUARVEL_STALL_LOG", stalls);
+        // QUARVEL_DRIVER_HEAPTRACK=pipe records the program's heap with
+        // heaptrack's preloaded recorder into that pipe, which
+        // heaptrack_interpret reads.
+        if (const char* pipe = std::getenv("QUARVEL_DRIVER_HEAPTRACK")) {
+            session.programOnly["LD_PRELOAD"] = "/usr/lib/heaptrack/libheaptrack_preload.so";
+            session.programOnly["DUMP_HEAPTRACK_OUTPUT"] = QString::fromLocal8Bit(pipe);
+        }
         if (!session.start(state))
             return;
         QuarvelProcess& quarvel = session.quarvel;
@@ -1587,7 +1869,7 @@ void BM_StageUse(benchmark::State& state) {
             {StageAction::ObjectDrag, 28}, {StageAction::Orbit, 10},      {StageAction::Track, 6},
             {StageAction::Dolly, 6},       {StageAction::Marquee, 12},    {StageAction::Wheel, 14},
             {StageAction::NextPanel, 9},   {StageAction::PreviousPanel, 7}, {StageAction::LastPanel, 4},
-            {StageAction::FirstPanel, 4},  {StageAction::NewPanel, 4}};
+            {StageAction::FirstPanel, 4},  {StageAction::NewPanel, 4},      {StageAction::CanvasVisit, 8}};
         std::vector<double> chances;
         for (const auto& [action, weight] : weights)
             chances.push_back(weight);
@@ -1598,19 +1880,45 @@ void BM_StageUse(benchmark::State& state) {
         // Per kind of panel change: the longest time to the title's change
         // and the longest event-loop turn during one.
         std::map<StageAction, double> longestChangeMs, longestChangeTurn;
+        // The longest turn of every road, and the resident set each minute.
+        std::map<StageAction, double> longestTurnOf;
+        std::vector<double> rssByMinute;
         double longestTurn = 0.0;
         QElapsedTimer clock;
         clock.start();
         int n = 0;
+        const auto everyMinute = [&] {
+            while (clock.elapsed() >= qint64(rssByMinute.size() + 1) * 60000) {
+                rssByMinute.push_back(rssMiB(quarvel.pid()));
+                std::printf("minute %d rss_MiB %.1f\n", int(rssByMinute.size()), rssByMinute.back());
+            }
+        };
+        stage.setStepRecorder([&](StageAction step) {
+            ++done[step];
+            ++n;
+            const double turn = stallLog.longestSinceLastLook();
+            longestTurn = std::max(longestTurn, turn);
+            longestTurnOf[step] = std::max(longestTurnOf[step], turn);
+            std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(step)],
+                        stage.panel(), turn, rssMiB(quarvel.pid()));
+            std::fflush(stdout);
+            everyMinute();
+        });
         while (clock.elapsed() < qint64(seconds) * 1000) {
             const StageAction action = stage.possible(weights[size_t(choose(random))].first, kStagePanels);
             if (!stage.act(action))
                 return stop();
+            everyMinute();
+            if (action == StageAction::CanvasVisit) {
+                ++done[action];
+                continue;
+            }
             ++done[action];
             ++n;
             const double turn = stallLog.longestSinceLastLook();
             longestTurn = std::max(longestTurn, turn);
-            const bool panelChange = int(action) >= int(StageAction::NextPanel);
+            longestTurnOf[action] = std::max(longestTurnOf[action], turn);
+            const bool panelChange = isPanelChange(action);
             if (panelChange) {
                 longestChangeMs[action] = std::max(longestChangeMs[action], stage.lastPanelChangeMs());
                 longestChangeTurn[action] = std::max(longestChangeTurn[action], turn);
@@ -1630,6 +1938,17 @@ void BM_StageUse(benchmark::State& state) {
             state.counters[std::string(kStageActionNames[int(action)]) + "_turn_ms_longest"] =
                 longestChangeTurn[action];
         }
+        for (const auto& [action, ms] : longestTurnOf)
+            state.counters[std::string(kStageActionNames[int(action)]) + "_turn_ms"] = ms;
+        // The slope after the fifth minute, when the caches have filled.
+        if (rssByMinute.size() > 6) {
+            const std::vector<double> later(rssByMinute.begin() + 5, rssByMinute.end());
+            state.counters["rss_MiB_per_minute_after_5"] = slope(later);
+        }
+        if (!rssByMinute.empty())
+            state.counters["rss_minute_last_MiB"] = rssByMinute.back();
+        state.counters["lasso_mode_unavailable"] = stage.m_lassoModeUnavailable;
+        state.counters["drags_skipped"] = stage.m_dragsSkipped;
         state.counters["actions"] = n;
         state.counters["fits_before_a_drag"] = stage.fits();
         state.counters["turn_ms_longest"] = longestTurn;
@@ -1647,6 +1966,50 @@ void BM_StageUse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// CanvasVisits/N: the Stage 3D Layout's session of StageUse without its
+// stage work: N canvas visits one after the other (View Mode > Canvas,
+// selections with each tool, the mask's move, undo and redo, View Mode >
+// Stage), the resident set printed after each ("visit 12 rss_MiB 512.3").
+// Figures: the least-squares slope of the second half ("slope_MiB_per_visit"),
+// the first and last resident sets. QUARVEL_DRIVER_HEAPTRACK as StageUse.
+void BM_CanvasVisits(benchmark::State& state) {
+    const int visits = int(state.range(0));
+    for (auto _ : state) {
+        Session session;
+        session.panels = kStagePanels;
+        if (const char* pipe = std::getenv("QUARVEL_DRIVER_HEAPTRACK")) {
+            session.programOnly["LD_PRELOAD"] = "/usr/lib/heaptrack/libheaptrack_preload.so";
+            session.programOnly["DUMP_HEAPTRACK_OUTPUT"] = QString::fromLocal8Bit(pipe);
+        }
+        if (!session.start(state))
+            return;
+        std::mt19937 random(1);
+        StageDriver stage(session, random);
+        const auto stop = [&] {
+            session.driver->printLogTail();
+            state.SkipWithError(stage.failure().c_str());
+            session.quarvel.kill();
+        };
+        if (!stage.open())
+            return stop();
+        std::vector<double> rss;
+        for (int i = 1; i <= visits; ++i) {
+            if (!stage.visitCanvas())
+                return stop();
+            rss.push_back(rssMiB(session.quarvel.pid()));
+            std::printf("visit %d rss_MiB %.1f\n", i, rss.back());
+            std::fflush(stdout);
+        }
+        state.counters["rss_first_MiB"] = rss.front();
+        state.counters["rss_last_MiB"] = rss.back();
+        state.counters["slope_MiB_per_visit"] =
+            slope(std::vector<double>(rss.begin() + std::ptrdiff_t(rss.size() / 2), rss.end()));
+        session.probe->stop();
+        session.quarvel.kill();
+    }
+}
+BENCHMARK(BM_CanvasVisits)->Arg(10)->Arg(60)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 

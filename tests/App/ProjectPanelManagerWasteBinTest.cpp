@@ -45,6 +45,8 @@ TEST_F(ProjectPanelManagerWasteBinTest, RemoveAndRestoreKeepFilesAndOrderInStep)
     EXPECT_EQ(panelNames(), (std::vector<std::string>{"A", "C", "D"}));
     EXPECT_FALSE(exists("Panels/B.zqn"));
     EXPECT_TRUE(exists("Panels/WasteBin/B.zqn"));
+    // The restore info is written on the waste bin's writer thread.
+    EXPECT_TRUE(manager->waitForWasteBinInfo());
     EXPECT_TRUE(exists("Panels/WasteBin/PanelWasteBinRestoreInfo.zqw"));
     ASSERT_EQ(records().size(), 1u);
     const auto record = records().front();
@@ -315,6 +317,33 @@ TEST_F(ProjectPanelManagerWasteBinTest, RefusalsAndMissingFilesAreReported)
     std::vector<std::string> panelUuids;
     manager->utils()->panelUuidsFromWasteBin({"{nothing}", waste[0]}, panelUuids);
     EXPECT_EQ(panelUuids, (std::vector<std::string>{records().front()->panelUuid}));
+}
+
+} // namespace ProjectPanelManagerWasteBinTestCases
+
+namespace ProjectPanelManagerWasteBinTestCases {
+
+// The restore info goes to disk on a writer thread: a write that failed is
+// reported by the wait (once), and the next write holds the whole list.
+TEST_F(ProjectPanelManagerWasteBinTest, AFailedRestoreInfoWriteIsReportedByTheWait)
+{
+    addSavedPanels({"A", "B", "C"});
+    std::string errors;
+    std::string wasteUuid;
+    // A folder where the file goes: the write cannot replace it.
+    const std::string info = file("Panels/WasteBin/PanelWasteBinRestoreInfo.zqw");
+    std::filesystem::create_directories(info + "/x");
+    ASSERT_TRUE(manager->removePanel(uuidOf("B"), wasteUuid, true, errors)) << errors;
+    EXPECT_FALSE(manager->waitForWasteBinInfo());
+    EXPECT_TRUE(manager->waitForWasteBinInfo()) << "reported once";
+    std::filesystem::remove_all(info);
+    std::string otherWaste;
+    ASSERT_TRUE(manager->removePanel(uuidOf("C"), otherWaste, true, errors)) << errors;
+    EXPECT_TRUE(manager->waitForWasteBinInfo());
+    PanelWasteBin reread;
+    std::string readErrors;
+    ASSERT_TRUE(reread.load(info, readErrors)) << readErrors;
+    EXPECT_EQ(reread.wastePanels().size(), 2u);
 }
 
 } // namespace ProjectPanelManagerWasteBinTestCases

@@ -210,3 +210,29 @@ TEST_F(PanelWasteBinTest, IndefiniteLengthFileIsRefusedNotReadAsEmpty) {
 }
 
 } // namespace PanelWasteBinTestCases
+
+namespace PanelWasteBinTestCases {
+
+// The list is taken on the interface thread and written later by a writer
+// thread: a take written late never replaces a newer list on disk.
+TEST_F(PanelWasteBinTest, AnOlderTakeWrittenLateLeavesTheNewerList) {
+    PanelWasteBin bin;
+    bin.wastePanels().push_back(entry("A"));
+    const auto older = bin.encode();
+    bin.wastePanels().push_back(entry("B"));
+    const auto newer = bin.encode();
+    EXPECT_LT(older->order, newer->order);
+    ASSERT_TRUE(PanelWasteBin::write(path("r.zqw"), *newer));
+    EXPECT_TRUE(PanelWasteBin::write(path("r.zqw"), *older));
+    PanelWasteBin reread;
+    std::string errors;
+    ASSERT_TRUE(reread.load(path("r.zqw"), errors)) << errors;
+    EXPECT_EQ(reread.wastePanels().size(), 2u);
+    // A take holds what save would have written then.
+    ASSERT_TRUE(PanelWasteBin::write(path("s.zqw"), *older));
+    ASSERT_TRUE(bin.save(path("t.zqw")));
+    EXPECT_EQ(readAll(path("t.zqw")), newer->bytes);
+    EXPECT_EQ(readAll(path("s.zqw")), older->bytes);
+}
+
+} // namespace PanelWasteBinTestCases

@@ -57,4 +57,29 @@ TEST_F(QPanelsTagColorsPaletteToolbarWidgetTest, ButtonsShowTheCurrentPanelAndSe
     EXPECT_EQ(colourOf(2), PanelTagColorNone);
 }
 
+// The menu button takes the current panel's icon at every panel change:
+// the same icon each time, so the style's pixmap cache gains no entry for
+// each change.
+TEST_F(QPanelsTagColorsPaletteToolbarWidgetTest, PanelChangesKeepTheMenuButtonsIcon)
+{
+    makeProject(2);
+    QPanelsTagColorsPaletteToolbarWidget toolbar(nullptr);
+    project()->settings()->setPanelTagColor(uuid(1), PanelTagColorRed);
+    project()->setCurrentPanelUuid(uuid(0), false, true);
+    toolbar.updateUI();
+    EXPECT_EQ(QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColorRed).cacheKey(),
+              QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColorRed).cacheKey());
+    const qint64 none = QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColorNone).cacheKey();
+    QToolButton* menu = toolbar.findChild<QToolButton*>("panelTagMenuToolButton");
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        project()->setCurrentPanelUuid(uuid(1), false, true);
+        toolbar.updateUI();
+        EXPECT_EQ(menu->icon().cacheKey(), QPanelsTagColorsPaletteToolbarWidget::tagColorIcon(PanelTagColorRed).cacheKey());
+        project()->setCurrentPanelUuid(uuid(0), false, true);
+        toolbar.updateUI();
+        EXPECT_EQ(menu->icon().cacheKey(), none);
+    }
+}
+
 } // namespace QPanelsTagColorsPaletteToolbarWidgetTestCases

@@ -436,3 +436,23 @@ TEST_F(QCanvasViewToolbarWidgetTest, TheViewPlacesItsToolbarAndRefreshesIt) {
 }
 
 } // namespace QCanvasViewToolbarWidgetTestCases
+
+namespace QCanvasViewToolbarWidgetTestCases {
+
+// updateUI runs at every panel change and View Mode switch: the buttons
+// keep the icons they show, so the style's pixmap cache gains no entry for
+// each run (a new icon is a new cache key, and a working day's switches
+// filled the cache with copies of the same pictures).
+TEST_F(QCanvasViewToolbarWidgetTest, UpdateUIKeepsTheIconsItShows) {
+    QUARVEL_REQUIRE_CANVAS(3);
+    toolbar().show();
+    toolbar().updateUI();
+    QToolButton* mode = button("viewModeToolButton");
+    const qint64 before = mode->icon().cacheKey();
+    for (int i = 0; i < 5; ++i)
+        toolbar().updateUI();
+    EXPECT_EQ(mode->icon().cacheKey(), before);
+    EXPECT_FALSE(mode->icon().isNull());
+}
+
+} // namespace QCanvasViewToolbarWidgetTestCases

@@ -174,7 +174,9 @@ TEST_F(ViewModeTest, ModelNotificationsMarkTheCanvasForRedrawAndAssetsDoNot) {
         SCOPED_TRACE(name);
         // A drawn canvas wants no refresh until something marks it.
         undrawn.hold = false;
+        // The workspace asks for a frame; the view draws it now.
         undrawn.updateGL();
+        undrawn.gl()->canvasViewWidget()->updateGL();
         ASSERT_FALSE(renderer->needsRefresh());
         undrawn.hold = true;
         undrawn.draws = 0;
