@@ -54,9 +54,17 @@ inline Outcome run(size_t extraBytes, unsigned seconds, const std::function<int(
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+#if defined(__SANITIZE_THREAD__)
+        (void)extraBytes;
+#else
+        // The race checker's runtime starts only with an unlimited address
+        // space, so a reader program the work starts could not start under
+        // this bound: in that build the readers' own resident-memory watch
+        // is the memory bound, and the other builds hold this one.
         const rlimit limit{addressSpaceBytes() + extraBytes, addressSpaceBytes() + extraBytes};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(125);
+#endif
         // The processor time the child has used so far (none, as a new
         // process) plus the bound; the hard limit kills where the signal is
         // ignored.

@@ -167,15 +167,7 @@ protected:
             const std::shared_ptr<AssetEntry> entry = palette.entryOf(item(row.file));
             ASSERT_TRUE(entry);
             const std::string panelUuid = project()->currentPanelUuid();
-#if defined(__SANITIZE_THREAD__)
-            // The race checker's reader starts only with an unlimited address
-            // space, which the child's limit does not leave it: the rows the
-            // reader reads are taken only by the Add below.
-            const bool bounded = row.reason != nullptr;
-#else
-            const bool bounded = true;
-#endif
-            if (bounded) {
+            {
                 const BoundedChild::Outcome outcome = BoundedChild::run(bytes, seconds, [&] {
                     ImportGeometryCommand command(panelUuid, {{entry->libraryId, entry->relativePath, ""}},
                                                   G3D::Vector3::zero(), G3D::Matrix3::identity(), G3D::Vector3::one(),
