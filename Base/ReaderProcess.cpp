@@ -131,6 +131,9 @@ std::string checkerOf(int exitCode) {
 // The thread that starts the readers that serve more than one read: it
 // lives as long as the program, so that their parent-death signal comes
 // only with the program's end.
+// The process this library was loaded in.
+const pid_t kLoadedIn = getpid();
+
 class Launcher {
 public:
     Launcher() : m_thread([this] { serve(); }) { m_thread.detach(); }
@@ -320,19 +323,21 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
 }
 
 bool startLasting(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child) {
-    // Never destroyed: its thread waits on it until the process ends. A
-    // process forked from this one has none of its threads: it makes its
-    // own launcher.
+    // A process forked from the one this library was loaded in (a test's
+    // bounded child) has only the thread that forked it, which lasts as
+    // long as it does: its readers are started on the calling thread, and
+    // it makes no thread of its own, which a forked process cannot always
+    // make (the race checker's runtime refuses them).
+    if (getpid() != kLoadedIn)
+        return start(arguments, limits, answer, child);
+    // Never destroyed: its thread waits on it until the process ends.
     static std::mutex mutex;
     static Launcher* launcher = nullptr;
-    static pid_t owner = 0;
     Launcher* current;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!launcher || owner != getpid()) {
+        if (!launcher)
             launcher = new Launcher;
-            owner = getpid();
-        }
         current = launcher;
     }
     return current->start(arguments, limits, answer, child);

@@ -65,11 +65,19 @@ TEST(ReaderProcess, AProgramKilledWhileItsReaderWorksLeavesNoReader) {
         G3D::ModelReader::read(specs, model, errors);
         _exit(0);
     }
+    // The reader once it runs the reader program, past the start, where a
+    // program's end stops it before it reads.
     pid_t reader = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (reader == 0 && std::chrono::steady_clock::now() < until) {
-        reader = childOf(program);
-        usleep(1000);
+        const pid_t child = childOf(program);
+        std::string command;
+        if (child > 0)
+            std::getline(std::ifstream("/proc/" + std::to_string(child) + "/cmdline"), command, '\0');
+        if (command.find(G3D::ModelReader::kProgramName) != std::string::npos)
+            reader = child;
+        else
+            usleep(1000);
     }
     kill(program, SIGKILL);
     int status = 0;
