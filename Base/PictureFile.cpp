@@ -1008,11 +1008,16 @@ protected:
 private:
     enum class Mode { Start, Markers, Scan, Tail };
 
+    // The bytes up to the next 0xFF, or all there are, go through as they are.
+    void copyToNextMarkerByte() {
+        const void* next = std::memchr(inputBytes(), 0xFF, available());
+        copyLeft = next ? size_t(static_cast<const unsigned char*>(next) - inputBytes()) : available();
+    }
+
     bool markerStep() {
         if (peek(0) != 0xFF) {
             // Bytes between segments, which the decoder passes over.
-            const void* next = std::memchr(inputBytes(), 0xFF, available());
-            copyLeft = next ? size_t(static_cast<const unsigned char*>(next) - inputBytes()) : available();
+            copyToNextMarkerByte();
             return true;
         }
         if (!ensure(2)) {
@@ -1064,8 +1069,7 @@ private:
 
     bool scanStep() {
         if (peek(0) != 0xFF) {
-            const void* next = std::memchr(inputBytes(), 0xFF, available());
-            copyLeft = next ? size_t(static_cast<const unsigned char*>(next) - inputBytes()) : available();
+            copyToNextMarkerByte();
             return true;
         }
         if (!ensure(2)) {
