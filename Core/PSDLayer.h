@@ -52,18 +52,10 @@ public:
     static G3D::uint32 blendMode(LayerBlendType type);
     static LayerBlendType blendMode(G3D::uint32 key);
 
-    // Reading. Each returns false with its message appended to errors.
-    bool loadHeader(G3D::BinaryInput& input, std::string& errors);
-    bool loadImageData(G3D::BinaryInput& input, G3D::uint16* rowLengths, bool readsCompression, std::string& errors);
-    Plane readPlaneFromStream(G3D::BinaryInput& input, G3D::uint16* rowLengths, bool readsCompression, int planeIndex,
-                              std::string& errors);
-    Plane parsePlaneCompressed(G3D::BinaryInput& input, G3D::uint16* rowLengths, int planeIndex, bool isMask,
-                               std::string& errors);
-    // A ZIP channel (with prediction: per-row deltas) filling the rest of the
-    // channel being read.
-    Plane readPlaneZip(G3D::BinaryInput& input, bool isMask, bool predicted, std::string& errors);
-    // The type tool block of a text layer, from the stream's position; a
-    // block that ends early is refused here.
+    // The type tool block of a text layer (read by the picture reader and
+    // handed over as its bytes), from the stream's position, made into the
+    // record's layer; a block that ends early is refused here, with its
+    // message appended to errors.
     bool loadText(G3D::BinaryInput& input, std::string& errors);
 
     // Writing; none of them adds to errors.
@@ -148,7 +140,4 @@ private:
     std::shared_ptr<PSDLayerText::PSDDescriptor> m_warpDescriptor;
     G3D::uint16 m_typeToolVersion = 0;
     double m_textTransform[6] = {};
-    // Length of the channel being read (its compression code included), or
-    // -1 when the caller reads planes outside loadImageData.
-    G3D::int64 m_currentChannelLength = -1;
 };
