@@ -75,7 +75,7 @@ void readFile(const uint8_t* data, size_t size) {
         if (answer.records[i].name != r.name.substr(0, G3D::PsdLayersAnswer::kMaxNameBytes) ||
             answer.records[i].width != r.width || answer.records[i].height != r.height ||
             r.pixels.size() != size_t(r.width) * size_t(r.height) * 4 ||
-            std::memcmp(answer.pixels[i], r.pixels.data(), r.pixels.size()) != 0)
+            (!r.pixels.empty() && std::memcmp(answer.pixels[i], r.pixels.data(), r.pixels.size()) != 0))
             std::abort();
     }
 }
