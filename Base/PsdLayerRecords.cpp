@@ -127,8 +127,9 @@ bool readRecord(PsdFile::Input& input, Record& record, std::string& errors, std:
     // a PackBits run of two bytes gives at most 128, so no plane is larger
     // than 64 times the file.
     const auto reachable = [](int32_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; };
-    if (width < 0 || height < 0 || width * height > int64_t(input.length()) * 64 || !reachable(record.top) ||
-        !reachable(record.left) || !reachable(record.bottom) || !reachable(record.right)) {
+    // The corners first: within reach, their area cannot overflow.
+    if (!reachable(record.top) || !reachable(record.left) || !reachable(record.bottom) || !reachable(record.right) ||
+        width < 0 || height < 0 || width * height > int64_t(input.length()) * 64) {
         errors += format("Invalid layer size %lld %lld\n", static_cast<long long>(width),
                          static_cast<long long>(height));
         return false;
