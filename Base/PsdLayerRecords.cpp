@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <streambuf>
 
 namespace G3D {
 namespace PsdLayerRecords {
@@ -38,6 +40,55 @@ constexpr size_t kMaxLogBytes = size_t(256) << 10;
 void note(std::string& log, const std::string& line) {
     if (log.size() < kMaxLogBytes)
         log += line + "\n";
+}
+
+// A stream onto the log that drops what would take it past its bound, so
+// that a long type tool block costs no more than the log keeps.
+class LogBuffer : public std::streambuf {
+public:
+    explicit LogBuffer(std::string& log) : m_log(log) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (c != traits_type::eof() && m_log.size() < kMaxLogBytes)
+            m_log.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        const size_t room = kMaxLogBytes - std::min(m_log.size(), kMaxLogBytes);
+        m_log.append(data, std::min(size_t(size), room));
+        return size;
+    }
+
+private:
+    std::string& m_log;
+};
+
+// The type tool blocks of the records that become layers (not fills, not
+// a group's end) made into text, top-most first as the layers are made.
+// A text past the file's node bound leaves its layer a pixel layer.
+void readTexts(std::vector<Record>& records, std::string& errors, std::string& log) {
+    LogBuffer buffer(log);
+    std::ostream stream(&buffer);
+    uint64_t nodes = 0;
+    for (size_t i = records.size(); i-- > 0;) {
+        Record& record = records[i];
+        std::vector<uint8_t> block = std::move(record.textBlock);
+        record.textBlock.clear();
+        if (block.empty() || record.fill || record.sectionDividerType == kSectionBoundingDivider)
+            continue;
+        PsdTypeTool::Text text;
+        if (!PsdTypeTool::read(block.data(), block.size(), text, errors, stream))
+            continue;
+        const uint64_t count = (text.resourcesGiven ? PsdTypeTool::nodeCount(text.resources) : 0) +
+                               (text.engineGiven ? PsdTypeTool::nodeCount(text.engine) : 0);
+        if (count > PsdTypeTool::kMaxNodes - nodes) {
+            errors += "TySh: the file's text layers hold too much text\n";
+            continue;
+        }
+        nodes += count;
+        record.text = std::move(text);
+    }
 }
 
 std::string keyText(uint32_t key) {
@@ -228,8 +279,8 @@ bool readRecord(PsdFile::Input& input, Record& record, std::string& errors, std:
             record.fill = true;
             note(log, "Skip layer 'Background Color', and fail layer out.");
         } else if (key == kKeyTypeTool) {
-            // Read by the program's text reader; one too long to be a real
-            // block leaves the layer a pixel layer.
+            // Made text once every record is read; one too long to be a
+            // real block leaves the layer a pixel layer.
             if (length <= kMaxTextBlockBytes)
                 record.textBlock = input.bytes(length);
             else
@@ -424,6 +475,7 @@ bool read(PsdFile::Source& file, unsigned long long maxPixels, Layers& layers, s
                 return false;
             }
         }
+        readTexts(layers.records, errors, log);
     } catch (const PsdFile::Input::EndOfData&) {
         errors += "Unexpected end of file.\n";
         return false;

@@ -1,12 +1,14 @@
 #pragma once
 // The layer records of a PSD file and their channel data, read into plain
 // records: what the layer import builds its layers from. Runs in the
-// picture reader (Base/PsdLayersAnswer.h); a text layer's type tool block
-// is kept as its bytes, for the program's text reader.
+// picture reader (Base/PsdLayersAnswer.h), which also reads a text layer's
+// type tool block into the trees its text layer is built from.
 
 #include "Base/PsdFile.h"
+#include "Base/PsdTypeTool.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,11 @@ struct Record {
     // The record carries a solid colour fill ('SoCo').
     bool fill = false;
     uint32_t layerId = 0;
-    // The 'TySh' block's bytes; empty when there is none.
+    // The 'TySh' block's bytes, until read makes them text; empty when
+    // there is none.
     std::vector<uint8_t> textBlock;
+    // What the type tool block gives a text layer; none for other layers.
+    std::optional<PsdTypeTool::Text> text;
     int32_t maskTop = 0, maskLeft = 0, maskBottom = 0, maskRight = 0;
     int32_t maskWidth = 0, maskHeight = 0;
     // width x height RGBA pixels, rows top first, once the data are read;
@@ -70,7 +75,8 @@ bool readImageData(PsdFile::Input& input, Record& record, std::string& errors, s
 
 // The whole file: header, sections, records and their data; a file
 // without records gives its merged picture as one record. The pixels of
-// all records together are at most maxPixels. False, with the reason
+// all records together are at most maxPixels; the text trees of all
+// records at most PsdTypeTool::kMaxNodes nodes. False, with the reason
 // appended to errors (lines ending in "\n", as the layer import shows
 // them), when no layer can be made.
 bool read(PsdFile::Source& file, unsigned long long maxPixels, Layers& layers, std::string& errors, std::string& log);

@@ -22,6 +22,7 @@ public:
     void u32(uint32_t value) { bytes(&value, 4); }
     void i32(int32_t value) { bytes(&value, 4); }
     void u64(uint64_t value) { bytes(&value, 8); }
+    void f64(double value) { bytes(&value, 8); }
     void text(const std::string& value, uint32_t most) {
         const uint32_t size = uint32_t(std::min<size_t>(value.size(), most));
         u32(size);
@@ -51,6 +52,7 @@ public:
     bool u32(uint32_t& v) { return bytes(&v, 4); }
     bool i32(int32_t& v) { return bytes(&v, 4); }
     bool u64(uint64_t& v) { return bytes(&v, 8); }
+    bool f64(double& v) { return bytes(&v, 8); }
     bool flag(bool& v) {
         uint8_t b = 0;
         if (!u8(b) || b > 1)
@@ -84,6 +86,90 @@ private:
 };
 
 bool inReach(int32_t v) { return v >= -PsdLayerRecords::kMaxCoordinate && v <= PsdLayerRecords::kMaxCoordinate; }
+
+// The least bytes a dictionary entry takes (its key's length and the
+// value's kind) and an array element (its kind).
+constexpr size_t kMinEntryBytes = 5;
+constexpr size_t kMinElementBytes = 1;
+
+// A node: its kind, then its string, or its entries (key, node) in key
+// order, or its elements.
+void writeNode(Writer& out, const PTValue& node) {
+    out.u8(uint8_t(node.kind));
+    switch (node.kind) {
+    case PTValue::String: out.text(node.string, kMaxTreeStringBytes); break;
+    case PTValue::Dictionary:
+        out.u32(uint32_t(node.dictionary.size()));
+        for (const auto& [key, child] : node.dictionary) {
+            out.text(key, kMaxTreeStringBytes);
+            writeNode(out, child);
+        }
+        break;
+    case PTValue::Array:
+        out.u32(uint32_t(node.array.size()));
+        for (const PTValue& child : node.array)
+            writeNode(out, child);
+        break;
+    default: break;
+    }
+}
+
+// nodes counts down what the answer's trees may still hold.
+bool readNode(Reader& in, PTValue& node, int depth, uint64_t& nodes) {
+    uint8_t kind = 0;
+    uint32_t count = 0;
+    if (depth > kMaxTreeDepth || nodes == 0 || !in.u8(kind) || kind > PTValue::Array)
+        return false;
+    --nodes;
+    node.kind = kind;
+    switch (kind) {
+    case PTValue::String: return in.text(node.string, kMaxTreeStringBytes);
+    case PTValue::Dictionary:
+        if (!in.u32(count) || count > in.remaining() / kMinEntryBytes)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string key;
+            PTValue child;
+            if (!in.text(key, kMaxTreeStringBytes) || !readNode(in, child, depth + 1, nodes) ||
+                !node.dictionary.emplace(std::move(key), std::move(child)).second)
+                return false;
+        }
+        return true;
+    case PTValue::Array:
+        if (!in.u32(count) || count > in.remaining() / kMinElementBytes)
+            return false;
+        node.array.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            node.array.emplace_back();
+            if (!readNode(in, node.array.back(), depth + 1, nodes))
+                return false;
+        }
+        return true;
+    default: return true;
+    }
+}
+
+// A text layer's transform and its trees, each after a flag saying
+// whether it is given.
+void writeText(Writer& out, const PsdTypeTool::Text& text) {
+    for (double v : text.transform)
+        out.f64(v);
+    out.u8(text.resourcesGiven ? 1 : 0);
+    if (text.resourcesGiven)
+        writeNode(out, text.resources);
+    out.u8(text.engineGiven ? 1 : 0);
+    if (text.engineGiven)
+        writeNode(out, text.engine);
+}
+
+bool readText(Reader& in, PsdTypeTool::Text& text, uint64_t& nodes) {
+    for (double& v : text.transform)
+        if (!in.f64(v))
+            return false;
+    if (!in.flag(text.resourcesGiven) || (text.resourcesGiven && !readNode(in, text.resources, 0, nodes)))
+        return false;
+    return in.flag(text.engineGiven) && (!text.engineGiven || readNode(in, text.engine, 0, nodes));
+}
 
 } // namespace
 
@@ -122,8 +208,9 @@ bool write(bool read, const PsdLayerRecords::Layers& layers, const std::string& 
             out.i32(r.sectionDividerType);
             out.u8(r.fill ? 1 : 0);
             out.u32(r.layerId);
-            out.u64(r.textBlock.size());
-            out.bytes(r.textBlock.data(), r.textBlock.size());
+            out.u8(r.text ? 1 : 0);
+            if (r.text)
+                writeText(out, *r.text);
             out.u64(r.pixels.size());
             out.bytes(r.pixels.data(), r.pixels.size());
         }
@@ -149,11 +236,13 @@ bool read(const uint8_t* data, size_t size, unsigned long long maxPixels, Answer
             count == 0 || count > kMaxRecords)
             return false;
         unsigned long long pixels = 0;
+        uint64_t nodes = PsdTypeTool::kMaxNodes;
         out.records.reserve(std::min<size_t>(count, in.remaining() / 64));
         for (uint32_t i = 0; i < count; ++i) {
             PsdLayerRecords::Record r;
             uint32_t units = 0;
-            uint64_t textBytes = 0, pixelBytes = 0;
+            uint64_t pixelBytes = 0;
+            bool textGiven = false;
             const uint8_t* pixelData = nullptr;
             if (!in.text(r.name, kMaxNameBytes) || !in.flag(r.unicodeNameGiven) || !in.u32(units) ||
                 units > kMaxNameBytes / 2 || size_t(units) * 2 > in.remaining())
@@ -162,19 +251,19 @@ bool read(const uint8_t* data, size_t size, unsigned long long maxPixels, Answer
             if (!in.bytes(r.unicodeName.data(), size_t(units) * 2) || !in.i32(r.top) || !in.i32(r.left) ||
                 !in.i32(r.bottom) || !in.i32(r.right) || !in.u32(r.blendKey) || !in.u8(r.opacity) ||
                 !in.u8(r.clipping) || !in.flag(r.visible) || !in.flag(r.transparencyProtected) ||
-                !in.i32(r.sectionDividerType) || !in.flag(r.fill) || !in.u32(r.layerId) || !in.u64(textBytes))
+                !in.i32(r.sectionDividerType) || !in.flag(r.fill) || !in.u32(r.layerId) || !in.flag(textGiven))
+                return false;
+            if (textGiven && !readText(in, r.text.emplace(), nodes))
                 return false;
             if (!inReach(r.top) || !inReach(r.left) || !inReach(r.bottom) || !inReach(r.right) || r.right < r.left ||
                 r.bottom < r.top || r.sectionDividerType < PsdLayerRecords::kSectionNone ||
-                r.sectionDividerType > PsdLayerRecords::kSectionBoundingDivider ||
-                textBytes > PsdLayerRecords::kMaxTextBlockBytes || textBytes > in.remaining())
+                r.sectionDividerType > PsdLayerRecords::kSectionBoundingDivider)
                 return false;
-            r.textBlock.resize(size_t(textBytes));
             r.width = r.right - r.left;
             r.height = r.bottom - r.top;
             const unsigned long long area = (unsigned long long)(r.width) * (unsigned long long)(r.height);
             pixels += area;
-            if (!in.bytes(r.textBlock.data(), r.textBlock.size()) || !in.u64(pixelBytes) || pixels > maxPixels ||
+            if (!in.u64(pixelBytes) || pixels > maxPixels ||
                 pixelBytes != area * 4 || !in.view(size_t(pixelBytes), pixelData))
                 return false;
             out.records.push_back(std::move(r));

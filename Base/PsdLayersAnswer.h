@@ -2,8 +2,10 @@
 // The picture reader's answer to a request for a PSD file's layers, in a
 // form of our own: the header fields, the records as the layer import
 // takes them (names, bounds, opacity, blend key, visibility, clipping,
-// section dividers, fills, type tool blocks) and their RGBA pixels, which
-// the program takes straight from the shared memory. The program reads the
+// section dividers, fills, and for a text layer the transform and the
+// trees of its text engine data, read from its type tool block here) and
+// their RGBA pixels, which the program takes straight from the shared
+// memory. The program reads the
 // answer as outside input: every count and length is checked against what
 // remains and against the request's bound.
 
@@ -23,6 +25,11 @@ inline constexpr uint32_t kMaxRecords = 32768;
 // The longest name, message text or log an answer carries.
 inline constexpr uint32_t kMaxNameBytes = 1 << 16;
 inline constexpr uint32_t kMaxTextBytes = 1 << 20;
+// The longest key or string of a text tree: its UTF-16 units, at most
+// three UTF-8 bytes for every two bytes of the block, stay within this.
+inline constexpr uint32_t kMaxTreeStringBytes = uint32_t(PsdLayerRecords::kMaxTextBlockBytes * 2);
+// A text tree nests no deeper than the engine data's parser lets it.
+inline constexpr int kMaxTreeDepth = FMPSDTextEngineParser::kMaxNestingDepth + 1;
 
 using Sink = std::function<bool(const void* data, size_t size)>;
 
@@ -44,7 +51,8 @@ struct Answer {
 };
 
 // Reads the answer's bytes, which must outlive out's pixels. False when
-// they are no answer, or when the records hold more than maxPixels pixels.
+// they are no answer, when the records hold more than maxPixels pixels, or
+// their text trees more than PsdTypeTool::kMaxNodes nodes.
 bool read(const uint8_t* data, size_t size, unsigned long long maxPixels, Answer& out);
 
 } // namespace PsdLayersAnswer

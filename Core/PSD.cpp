@@ -1,6 +1,5 @@
 #include "Core/PSD.h"
 
-#include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/PictureReader.h"
 #include "Base/PsdFile.h"
@@ -9,7 +8,9 @@
 #include "Base/SaveFile.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
+#include "Core/LayerText.h"
 #include "Core/Log.h"
+#include "Core/Matrix2D.h"
 #include "Core/PSDLayer.h"
 #include "Core/PSDUtils.h"
 #include "Core/Utf16.h"
@@ -126,19 +127,28 @@ void placePixels(Layer& layer, const G3D::uint8* rgba, int left, int top, int wi
     layer.generateBoundingBox();
 }
 
-// The layer of one record of the reader's answer; its type tool block, when
-// it has one, makes it a text layer.
-std::shared_ptr<Layer> layerOf(const G3D::PsdLayerRecords::Record& record, const G3D::uint8* rgba,
-                               std::string& errors) {
+// The layer a text record of the answer makes a text layer.
+void makeTextLayer(Layer& layer, const G3D::PsdTypeTool::Text& from) {
+    layer.setType(LayerType::Text);
+    const std::shared_ptr<LayerText>& text = layer.layerText();
+    text->setApiVersion(LayerTextAPIVersionPSD);
+    const double* t = from.transform;
+    text->setTransform(
+        G3D::Matrix2D(float(t[0]), float(t[2]), float(t[4]), float(t[1]), float(t[3]), float(t[5]), 0.0f, 0.0f, 1.0f));
+    if (from.resourcesGiven)
+        text->setResourcesData(from.resources);
+    if (from.engineGiven)
+        text->setEngineData(from.engine);
+    text->mergeDuplicateParagraphs();
+    text->setNeedsRedraw(false);
+}
+
+// The layer of one record of the reader's answer; its text, when it has
+// one, makes it a text layer.
+std::shared_ptr<Layer> layerOf(const G3D::PsdLayerRecords::Record& record, const G3D::uint8* rgba) {
     auto layer = std::make_shared<Layer>(Layer::kUntitledLabel, LayerType::Bitmap);
-    if (!record.textBlock.empty()) {
-        PSDLayer text;
-        text.setLayer(layer);
-        G3D::BinaryInput block(record.textBlock.data(), G3D::int64(record.textBlock.size()), G3D::G3D_BIG_ENDIAN,
-                               false, false);
-        // The block's own failures leave the layer a pixel layer.
-        text.loadText(block, errors);
-    }
+    if (record.text)
+        makeTextLayer(*layer, *record.text);
     layer->setLabel(record.unicodeNameGiven ? Utf16::toUtf8(record.unicodeName) : record.name);
     layer->setOpacity(float(record.opacity) / 255.0f);
     layer->setBlendType(PSDLayer::blendMode(record.blendKey));
@@ -149,7 +159,7 @@ std::shared_ptr<Layer> layerOf(const G3D::PsdLayerRecords::Record& record, const
 
 // The canvas of the answer's records, visited from the top-most (the last)
 // to the bottom-most, folders opening and closing groups.
-Canvas* canvasOf(const G3D::PsdLayersAnswer::Answer& answer, std::string& errors) {
+Canvas* canvasOf(const G3D::PsdLayersAnswer::Answer& answer) {
     auto* canvas = new Canvas(int(answer.header.width), int(answer.header.height));
     const std::shared_ptr<Layer> root = canvas->getRootLayerGroup();
     root->children().clear();
@@ -159,7 +169,7 @@ Canvas* canvasOf(const G3D::PsdLayersAnswer::Answer& answer, std::string& errors
         switch (record.sectionDividerType) {
         case G3D::PsdLayerRecords::kSectionOpenFolder:
         case G3D::PsdLayerRecords::kSectionClosedFolder: {
-            std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i], errors);
+            std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i]);
             layer->setType(LayerType::Group);
             layer->setGroupExpand(record.sectionDividerType == G3D::PsdLayerRecords::kSectionOpenFolder);
             parent->children().push_back(layer);
@@ -173,7 +183,7 @@ Canvas* canvasOf(const G3D::PsdLayersAnswer::Answer& answer, std::string& errors
             break;
         default:
             if (!record.fill) {
-                std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i], errors);
+                std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i]);
                 parent->children().push_back(layer);
                 layer->setParent(parent);
             }
@@ -238,7 +248,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
         else
             why += answer.errors;
         if (answer.read)
-            canvas = canvasOf(answer, why);
+            canvas = canvasOf(answer);
         return answer.read;
     };
     G3D::PictureReader::exchange(request, failed ? 0 : uint64_t(fileBytes), take, errors);

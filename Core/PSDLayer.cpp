@@ -1,13 +1,8 @@
 #include "Core/PSDLayer.h"
 
-#include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 #include "Base/StringUtils.h"
 #include "Core/Layer.h"
-#include "Core/LayerText.h"
-#include "Core/Log.h"
-#include "Core/Matrix2D.h"
-#include "Core/PSDTextEngine.h"
 #include "Core/PSDUtils.h"
 #include "Core/Utf16.h"
 
@@ -35,12 +30,6 @@ constexpr G3D::uint16 kRecordFlagBit4Useful = 8;
 constexpr G3D::uint32 kSolidColorVersion = 16;
 constexpr G3D::uint32 kSolidColorBlockLength = 108;
 
-constexpr G3D::uint16 kTypeToolVersionOld = 1;
-constexpr G3D::uint16 kTypeToolVersion = 50;
-constexpr G3D::uint16 kTextVersion = 50;
-constexpr G3D::uint16 kWarpVersion = 1;
-constexpr G3D::uint32 kWarpDescriptorVersion = 16;
-
 // Indexed by LayerBlendType.
 constexpr G3D::uint32 kBlendKeys[] = {
     typeCode("norm"), typeCode("dark"), typeCode("mul "), typeCode("idiv"), typeCode("lbrn"), typeCode("lite"),
@@ -48,7 +37,6 @@ constexpr G3D::uint32 kBlendKeys[] = {
     typeCode("lLit"), typeCode("pLit"), typeCode("hMix"), typeCode("diff"), typeCode("smud"), typeCode("fsub"),
 };
 constexpr size_t kBlendKeyCount = sizeof(kBlendKeys) / sizeof(kBlendKeys[0]);
-
 
 } // namespace
 
@@ -69,81 +57,6 @@ LayerBlendType PSDLayer::blendMode(G3D::uint32 key) {
 
 const std::shared_ptr<Layer>& PSDLayer::getLayer() const { return m_layer; }
 void PSDLayer::setLayer(std::shared_ptr<Layer> layer) { m_layer = std::move(layer); }
-
-// --- Reading ---
-
-bool PSDLayer::loadText(G3D::BinaryInput& input, std::string& errors) {
-    try {
-        return readTextBlock(input, errors);
-    } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "TySh: unexpected end of data\n";
-        return false;
-    }
-}
-
-bool PSDLayer::readTextBlock(G3D::BinaryInput& input, std::string& errors) {
-    std::ostream& log = logStream();
-    m_typeToolVersion = input.readUInt16();
-    if (m_typeToolVersion != kTypeToolVersionOld && m_typeToolVersion != kTypeToolVersion) {
-        errors += "TySh: unsupported version\n";
-        return false;
-    }
-    for (int i = 0; i < 6; ++i) {
-        m_textTransform[i] = input.readFloat64();
-        log << "Trans: " << i << " " << m_textTransform[i] << "\n";
-    }
-    if (input.readUInt16() != kTextVersion) {
-        errors += "Text Version: unsupported version\n";
-        return false;
-    }
-    input.readUInt32(); // descriptor version
-    m_textDescriptor = PSDLayerText::readDescriptor(input, errors);
-    if (!m_textDescriptor)
-        return false;
-    if (input.readUInt16() != kWarpVersion) {
-        errors += "Warp Version: unsupported version\n";
-        return false;
-    }
-    if (input.readUInt32() != kWarpDescriptorVersion) {
-        errors += "Warp Descriptor Version: unsupported version\n";
-        return false;
-    }
-    m_warpDescriptor = PSDLayerText::readDescriptor(input, errors);
-    if (!m_warpDescriptor)
-        return false;
-
-    const auto item = m_textDescriptor->items.find("EngineData");
-    if (item == m_textDescriptor->items.end())
-        return true;
-    const auto* bytes = std::get_if<PSDLayerText::PSDBytes>(&item->second);
-    // Engine data of another type gives no text layer.
-    if (!bytes || !bytes->bytes)
-        return true;
-    FMPSDTextEngineParser parser;
-    const size_t size = std::min<size_t>(bytes->bytes->size(), bytes->size);
-    if (!parser.parseData(bytes->bytes->data(), size))
-        return true;
-    parser.printParsedProperties();
-    const PTValue::Dict root = parser.rootDictionary();
-
-    if (!m_layer)
-        m_layer = std::make_shared<Layer>(Layer::kUntitledLabel, LayerType::Bitmap);
-    m_layer->setType(LayerType::Text);
-    const std::shared_ptr<LayerText>& text = m_layer->layerText();
-    text->setApiVersion(LayerTextAPIVersionPSD);
-    const double* t = m_textTransform;
-    text->setTransform(
-        G3D::Matrix2D(float(t[0]), float(t[2]), float(t[4]), float(t[1]), float(t[3]), float(t[5]), 0.0f, 0.0f, 1.0f));
-    const auto resources = root.find("ResourceDict");
-    if (resources != root.end())
-        text->setResourcesData(resources->second);
-    const auto engine = root.find("EngineDict");
-    if (engine != root.end())
-        text->setEngineData(engine->second);
-    text->mergeDuplicateParagraphs();
-    text->setNeedsRedraw(false);
-    return true;
-}
 
 // --- Writing ---
 

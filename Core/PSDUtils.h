@@ -25,16 +25,6 @@ constexpr G3D::uint32 typeCode(const char (&text)[5]) {
            (G3D::uint32(G3D::uint8(text[2])) << 8) | G3D::uint32(G3D::uint8(text[3]));
 }
 
-// Type keys of the values of a descriptor.
-inline const std::string typeText = "TEXT";
-inline const std::string typeLong = "long";
-inline const std::string typeDouble = "doub";
-inline const std::string typeBool = "bool";
-inline const std::string typeEnum = "enum";
-inline const std::string typeUnitFloat = "UntF";
-inline const std::string typeRawData = "tdta";
-inline const std::string typeObject = "Objc";
-
 // True when the first four characters of signature equal the bytes of code,
 // most significant first. A signature shorter than four characters never matches.
 bool checkSig(const std::string& signature, G3D::uint32 code);
