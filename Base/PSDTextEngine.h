@@ -31,6 +31,9 @@ public:
     void toFloats(float* out, int count) const;
     // True exactly when the text is "true".
     bool toBool() const;
+
+    // Deep equality, used by the tests of the trees' travel between processes.
+    bool operator==(const PTValue& other) const = default;
 };
 
 // Parses one buffer of text engine data. The buffer is read, never kept.

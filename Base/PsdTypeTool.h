@@ -17,7 +17,7 @@ namespace PsdTypeTool {
 
 // The most tree nodes the text layers of one file hold together: a real
 // text layer has a few thousand.
-inline constexpr uint64_t kMaxNodes = uint64_t(1) << 20;
+inline constexpr uint64_t kMaxNodes = uint64_t(1) << 19;
 
 struct Text {
     // xx, xy, yx, yy, tx, ty, as the block keeps them.
