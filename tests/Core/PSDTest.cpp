@@ -4,10 +4,13 @@
 #include "Base/BinaryOutput.h"
 #include "Base/PsdFile.h"
 #include "Base/PsdLayerRecords.h"
+#include "Base/PsdTypeTool.h"
 #include "Base/Random.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/LayerText.h"
+#include "Core/LayerTextStyleSheets.h"
+#include "Core/LayerTextTypes.h"
 #include "Core/PSDLayer.h"
 #include "PixelFixtures.h"
 
@@ -894,6 +897,24 @@ TEST_F(PSDTest, TypeToolBlocksWithoutEngineDataOrWithBadVersionsKeepPixelLayers)
     }
 }
 
+TEST_F(PSDTest, TextPastTheFilesNodeBoundKeepsAPixelLayer) {
+    std::string engine = "<<\n/EngineDict\n<<\n/AArray [ ";
+    for (uint64_t i = 0; i < G3D::PsdTypeTool::kMaxNodes; ++i)
+        engine += "1 ";
+    engine += "]\n>>\n>>\n";
+    const Bytes item =
+        Builder().u32(10).text("EngineData").text("tdta").u32(uint32_t(engine.size())).text(engine).b;
+    RecordSpec r;
+    r.name = "T";
+    r.blocks = typeTool(50, 50, 1, item, 1);
+    std::string errors;
+    auto canvas = load(psdFile({r}, 1), errors);
+    ASSERT_TRUE(canvas) << errors;
+    EXPECT_EQ(errors, "TySh: the file's text layers hold too much text\n");
+    EXPECT_EQ(canvas->getLayer(0)->type(), LayerType::Bitmap);
+    EXPECT_EQ(pixelAt(*canvas->getLayer(0), 1, 1), (Pixel{80, 120, 160, 40}));
+}
+
 TEST_F(PSDTest, RectanglesBeyondTheTileRangeAreRefused) {
     RecordSpec far;
     far.left = 5000000;
@@ -952,6 +973,13 @@ TEST_F(PSDTest, AgPsdTextLayerBecomesATextLayer) {
     EXPECT_NE(caption->layerText()->text().find("Hi there"), std::string::npos);
     const G3D::Matrix2D expected(1, 0, 100, 0, 1, 50, 0, 0, 1);
     EXPECT_EQ(caption->layerText()->transform(), expected);
+    // Its fonts and its style come through the reader's answer too.
+    const LayerText& text = *caption->layerText();
+    ASSERT_EQ(text.fontSet().size(), 2u);
+    EXPECT_EQ(text.fontSet()[1]->name(), "ArialMT");
+    ASSERT_FALSE(text.characterStyleSheets().empty());
+    EXPECT_EQ(text.characterStyleSheets()[0]->fontIndex(), 1);
+    EXPECT_EQ(text.characterStyleSheets()[0]->fontSize(), 12.0f);
     EXPECT_EQ(canvas->getLayerViaLabel("Paper")->type(), LayerType::Bitmap);
 
     // Written back, the text layer is a pixel layer.
