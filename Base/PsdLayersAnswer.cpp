@@ -1,5 +1,8 @@
 #include "Base/PsdLayersAnswer.h"
 
+#include "Base/PsdTypeTool.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace G3D {

@@ -9,6 +9,7 @@
 // answer as outside input: every count and length is checked against what
 // remains and against the request's bound.
 
+#include "Base/PSDTextEngine.h"
 #include "Base/PsdLayerRecords.h"
 
 #include <cstddef>
