@@ -2,6 +2,8 @@
 
 #include "Base/Image.h"
 #include "Base/PictureFile.h"
+#include "Base/PsdLayerRecords.h"
+#include "Base/PsdLayersAnswer.h"
 #include "Base/PsdMergedImage.h"
 
 #include <FreeImage.h>
@@ -125,7 +127,7 @@ bool readRequest(const void* data, size_t size, Request& request) {
     Input in(static_cast<const uint8_t*>(data), size);
     uint32_t magic = 0, kind = 0, length = 0;
     uint64_t maxPixels = 0;
-    if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) || (kind != uint32_t(Kind::Picture) && kind != uint32_t(Kind::LayeredMerged)) ||
+    if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) || (kind < uint32_t(Kind::Picture) || kind > uint32_t(Kind::Layers)) ||
         !in.u64(maxPixels) || !in.u32(length) || length == 0 || length > kMaxPathBytes || in.remaining() != length)
         return false;
     request.kind = Kind(kind);
@@ -197,6 +199,17 @@ bool answerOf(const Request& request, const AnswerSink& sink) {
         if (!PsdMergedImage::readImage(request.path, request.maxPixels, image, error))
             return writeRefusal(error, sink);
         return writePicture(image, sink);
+    }
+    case Kind::Layers: {
+        PsdLayerRecords::Layers layers;
+        std::string errors, log;
+        PsdFile::FileSource file(request.path);
+        if (!file.ok()) {
+            errors = "The file cannot be opened.\n";
+            return PsdLayersAnswer::write(false, layers, errors, log, sink);
+        }
+        const bool read = PsdLayerRecords::read(file, request.maxPixels, layers, errors, log);
+        return PsdLayersAnswer::write(read, layers, errors, log, sink);
     }
     }
     return writeRefusal("Picture file " + request.path + " could not be read: the reader does not know the request.\n",

@@ -22,6 +22,10 @@ enum class Kind : uint32_t {
     Picture = 1,
     // The merged picture of a layered (PSD) file, as 32-bit RGBA.
     LayeredMerged = 2,
+    // The layer records and pixels of a layered (PSD) file, answered in
+    // the form of Base/PsdLayersAnswer.h; maxPixels bounds all layers
+    // together.
+    Layers = 3,
 };
 
 struct Request {

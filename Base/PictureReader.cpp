@@ -149,6 +149,22 @@ void decodeInThisProcess(bool here) { inThisProcess = here; }
 bool decodingInThisProcess() { return inThisProcess; }
 
 bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& image, std::string& error) {
+    return exchange(request, fileBytes,
+                    [&](const uint8_t* data, size_t size, std::string& why) {
+                        return PictureAnswer::readAnswer(data, size, request, image, why);
+                    },
+                    error);
+}
+
+bool exchange(const PictureAnswer::Request& request, uint64_t fileBytes, const AnswerTaker& take, std::string& error) {
+    if (inThisProcess) {
+        std::string answer;
+        PictureAnswer::answerOf(request, [&](const void* data, size_t size) {
+            answer.append(static_cast<const char*>(data), size);
+            return true;
+        });
+        return take(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), error);
+    }
     const std::string failed = "Picture file " + request.path + " could not be read: ";
     // A warm reader's limits allow for any file up to kWarmFileBytes, so
     // that readers of one bound serve each other's pictures.
@@ -233,7 +249,7 @@ bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& i
         error += failed + "no room for the reader's answer.\n";
         return false;
     }
-    const bool ok = PictureAnswer::readAnswer(static_cast<const uint8_t*>(mapped), size, request, image, error);
+    const bool ok = take(static_cast<const uint8_t*>(mapped), size, error);
     munmap(mapped, size);
     // A reader whose answer does not read, or whose decoder gave up on a
     // file (and may have kept what it held), serves no other picture.

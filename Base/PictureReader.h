@@ -11,6 +11,7 @@
 #include "Base/ReaderProcess.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class fipImage;
@@ -38,6 +39,15 @@ ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes
 // appended to error, ending in "\n". Waits on the calling thread for no
 // longer than the request's time limit once a reader serves it.
 bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& image, std::string& error);
+
+// Takes a reader's answer while its bytes are mapped; false with the line
+// appended to error when it does not read or refuses.
+using AnswerTaker = std::function<bool(const uint8_t* data, size_t size, std::string& error)>;
+
+// What read does, for any request kind: the answer is handed to take. In a
+// process that decodes pictures itself, the answer is made there and taken
+// the same way.
+bool exchange(const PictureAnswer::Request& request, uint64_t fileBytes, const AnswerTaker& take, std::string& error);
 
 // The fuzz targets decode in their own process, where the fuzzer sees the
 // decoders, and the bench decodes there to compare: Image::loadWithin is

@@ -2,24 +2,14 @@
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
-#include <zlib.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 
 namespace G3D {
 
 namespace {
-
-constexpr uint16_t kResourceAlphaIdentifiers = 1053;
-// Read in steps of this many bytes, never the whole file.
-constexpr size_t kChunk = size_t(64) << 10;
 
 const char* modeName(unsigned mode) {
     switch (mode) {
@@ -35,115 +25,9 @@ const char* modeName(unsigned mode) {
     }
 }
 
-uint32_t be32(const unsigned char* b) {
-    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-}
-
-uint16_t be16(const unsigned char* b) { return uint16_t((b[0] << 8) | b[1]); }
-
-// A regular file read through a small buffer; opened so that a FIFO or a
-// device never blocks the open.
-class FileSource : public PsdMergedImage::Source {
-public:
-    explicit FileSource(const std::string& path) {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        struct stat info {};
-        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-            close();
-            return;
-        }
-        m_size = uint64_t(info.st_size);
-    }
-    ~FileSource() override { close(); }
-    bool ok() const { return m_fd >= 0; }
-
-    bool read(unsigned char* to, size_t count) override {
-        if (count > remaining())
-            return false;
-        while (count > 0) {
-            if (m_at == m_filled && !fill())
-                return false;
-            const size_t take = std::min(count, m_filled - m_at);
-            std::memcpy(to, m_buffer.data() + m_at, take);
-            m_at += take;
-            to += take;
-            count -= take;
-            m_position += take;
-        }
-        return true;
-    }
-
-    bool skip(uint64_t count) override {
-        if (count > remaining())
-            return false;
-        const uint64_t buffered = m_filled - m_at;
-        if (count <= buffered) {
-            m_at += size_t(count);
-        } else {
-            m_at = m_filled = 0;
-            if (::lseek(m_fd, off_t(m_position + count), SEEK_SET) < 0)
-                return false;
-        }
-        m_position += count;
-        return true;
-    }
-
-    uint64_t remaining() const override { return m_size - std::min(m_position, m_size); }
-
-private:
-    bool fill() {
-        m_at = m_filled = 0;
-        for (;;) {
-            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            m_filled = size_t(got);
-            return true;
-        }
-    }
-    void close() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd = -1;
-    uint64_t m_size = 0;
-    // The file position of the next byte handed out.
-    uint64_t m_position = 0;
-    std::vector<unsigned char> m_buffer = std::vector<unsigned char>(kChunk);
-    size_t m_at = 0;
-    size_t m_filled = 0;
-};
-
 // The least PackBits bytes that can make a row of width samples: runs of
 // 128 repeated bytes, two bytes each.
 uint64_t leastPackedRow(unsigned width) { return 2 * ((uint64_t(width) + 127) / 128); }
-
-// Decodes one PackBits row into row (width bytes); a row that falls short
-// keeps zeros, runs past its end are cut, as the layered reader reads.
-void unpackRow(const unsigned char* in, size_t length, unsigned char* row, size_t width) {
-    std::fill(row, row + width, 0);
-    size_t at = 0;
-    size_t made = 0;
-    while (at < length && made < width) {
-        const int header = int(int8_t(in[at++]));
-        if (header >= 0) {
-            const size_t run = std::min({size_t(header) + 1, length - at, width - made});
-            std::memcpy(row + made, in + at, run);
-            at += size_t(header) + 1;
-            made += run;
-        } else if (header != -128) {
-            if (at >= length)
-                break;
-            const size_t run = std::min(size_t(1 - header), width - made);
-            std::memset(row + made, in[at++], run);
-            made += run;
-        }
-    }
-}
 
 } // namespace
 
@@ -221,7 +105,7 @@ bool PsdMergedImage::readImageData(Source& source, const Layout& layout, Target&
     unsigned char code[2];
     if (!source.read(code, 2))
         return cut();
-    const unsigned compression = be16(code);
+    const unsigned compression = unsigned((code[0] << 8) | code[1]);
     std::vector<unsigned char> row(w);
 
     if (compression == 0) {
@@ -245,7 +129,7 @@ bool PsdMergedImage::readImageData(Source& source, const Layout& layout, Target&
             return cut();
         uint64_t packed = 0;
         for (uint64_t r = 0; r < uint64_t(planes) * h; ++r) {
-            const uint16_t count = be16(&table[size_t(r) * 2]);
+            const uint16_t count = uint16_t((table[size_t(r) * 2] << 8) | table[size_t(r) * 2 + 1]);
             if (count < leastPackedRow(w)) {
                 error = "its merged picture is damaged";
                 return false;
@@ -259,69 +143,40 @@ bool PsdMergedImage::readImageData(Source& source, const Layout& layout, Target&
         std::vector<unsigned char> in(65535);
         for (unsigned p = 0; p < planes; ++p)
             for (unsigned y = 0; y < h; ++y) {
-                const uint16_t count = be16(&table[(size_t(p) * h + y) * 2]);
+                const size_t at = (size_t(p) * h + y) * 2;
+                const uint16_t count = uint16_t((table[at] << 8) | table[at + 1]);
                 if (!source.read(in.data(), count))
                     return cut();
-                unpackRow(in.data(), count, row.data(), w);
+                // A row that falls short keeps zeros, runs past its end are
+                // cut, as the layered reader reads.
+                std::fill(row.begin(), row.end(), 0);
+                FMPSDUtils::decodeRLE(in.data(), 0, count, row.data(), 0, int(w));
                 place(p, y, row.data());
             }
     } else if (compression == 2 || compression == 3) {
-        // One zlib stream of every channel's rows; with prediction each row
-        // holds differences to the sample before.
+        // One zlib stream of every channel's rows; only the planes used are
+        // inflated. With prediction each row holds differences to the sample
+        // before.
         const uint64_t length = source.remaining();
-        if (length == 0 || needed / kMaxInflateRatio > length)
+        if (length == 0 || needed / FMPSDUtils::kMaxInflateRatio > length)
             return cut();
-        if (!out.make(w, h))
+        std::vector<uint8_t> planesData;
+        try {
+            planesData.resize(size_t(needed));
+        } catch (const std::bad_alloc&) {
             return noRoom();
-        z_stream stream{};
-        if (inflateInit(&stream) != Z_OK)
-            return noRoom();
-        std::vector<unsigned char> in(kChunk);
-        unsigned p = 0;
-        unsigned y = 0;
-        bool ended = false;
-        bool damaged = false;
-        while (p < planes && !damaged) {
-            stream.next_out = row.data();
-            stream.avail_out = uInt(w);
-            while (stream.avail_out > 0) {
-                if (stream.avail_in == 0) {
-                    const size_t take = size_t(std::min<uint64_t>(in.size(), source.remaining()));
-                    if (ended || take == 0 || !source.read(in.data(), take)) {
-                        damaged = true;
-                        break;
-                    }
-                    stream.next_in = in.data();
-                    stream.avail_in = uInt(take);
-                }
-                const int result = inflate(&stream, Z_NO_FLUSH);
-                if (result == Z_STREAM_END)
-                    ended = true;
-                else if (result != Z_OK) {
-                    damaged = true;
-                    break;
-                }
-                if (ended && stream.avail_out > 0) {
-                    damaged = true;
-                    break;
-                }
-            }
-            if (damaged)
-                break;
-            if (compression == 3)
-                for (unsigned x = 1; x < w; ++x)
-                    row[x] = static_cast<unsigned char>(row[x] + row[x - 1]);
-            place(p, y, row.data());
-            if (++y == h) {
-                y = 0;
-                ++p;
-            }
         }
-        inflateEnd(&stream);
-        if (damaged) {
+        if (!PsdFile::inflateZip(source, length, planesData.data(), planesData.size(), false)) {
             error = "its merged picture is damaged or cut short";
             return false;
         }
+        if (compression == 3)
+            FMPSDUtils::undoPrediction(planesData.data(), w, size_t(planes) * h);
+        if (!out.make(w, h))
+            return noRoom();
+        for (unsigned p = 0; p < planes; ++p)
+            for (unsigned y = 0; y < h; ++y)
+                place(p, y, planesData.data() + (size_t(p) * h + y) * w);
     } else {
         error = "its merged picture is of compression " + std::to_string(compression) + ", which is not read";
         return false;
@@ -352,13 +207,7 @@ bool PsdMergedImage::readImageData(Source& source, const Layout& layout, Target&
 }
 
 bool PsdMergedImage::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
-    FileSource file(path);
-    unsigned char header[26];
-    if (!file.ok() || !file.read(header, sizeof header) || std::memcmp(header, "8BPS", 4) != 0)
-        return false;
-    height = be32(header + 14);
-    width = be32(header + 18);
-    return true;
+    return PsdFile::declaredSize(path, width, height);
 }
 
 bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels, Target& out, std::string& error) {
@@ -366,23 +215,22 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
         error = path + ": " + why + "; it was not read.";
         return false;
     };
-    FileSource file(path);
+    PsdFile::FileSource file(path);
     if (!file.ok())
         return refuse("it is not a file that can be read");
-    unsigned char header[26];
-    if (!file.read(header, sizeof header) || std::memcmp(header, "8BPS", 4) != 0)
+    PsdFile::Header header;
+    if (!PsdFile::readHeader(file, header))
         return refuse("it is not a PSD picture");
-    const unsigned version = be16(header + 4);
     Layout layout;
-    layout.channels = be16(header + 12);
-    layout.height = be32(header + 14);
-    layout.width = be32(header + 18);
-    const unsigned depth = be16(header + 22);
-    layout.mode = be16(header + 24);
-    if (version != 1)
-        return refuse("it is a PSD picture of version " + std::to_string(version) + "; only version 1 is read");
-    if (depth != 8)
-        return refuse("it is a PSD picture of " + std::to_string(depth) +
+    layout.channels = header.channels;
+    layout.height = header.height;
+    layout.width = header.width;
+    layout.mode = header.mode;
+    if (header.version != PsdFile::kVersion)
+        return refuse("it is a PSD picture of version " + std::to_string(header.version) +
+                      "; only version 1 is read");
+    if (header.depth != 8)
+        return refuse("it is a PSD picture of " + std::to_string(header.depth) +
                       " bits per channel; only 8-bit PSD pictures are read");
     if (layout.mode != kModeRGB && layout.mode != kModeGrey) {
         const char* name = modeName(layout.mode);
@@ -398,62 +246,15 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     const unsigned colours = layout.mode == kModeRGB ? 3 : 1;
     if (layout.channels < colours || layout.channels > kMaxChannels)
         return refuse("its header is damaged");
-
-    unsigned char field[4];
-    // The colour mode data.
-    if (!file.read(field, 4) || !file.skip(be32(field)))
+    PsdFile::Sections sections;
+    // Resource blocks past their section are no reason to leave the
+    // picture unread: only the alpha identifiers are of use here.
+    const PsdFile::Walk walk = PsdFile::readSections(file, sections);
+    if (walk == PsdFile::Walk::CutShort || !PsdFile::skipToImageData(file, sections))
         return refuse("it is cut short");
-    // The image resources: only the alpha identifiers are of use here.
-    if (!file.read(field, 4) || be32(field) > file.remaining())
-        return refuse("it is cut short");
-    uint64_t resources = be32(field);
-    while (resources >= 12) {
-        unsigned char head[7];
-        if (!file.read(head, 7))
-            return refuse("it is cut short");
-        resources -= 7;
-        const uint16_t id = be16(head + 4);
-        // The name: its length byte and text, padded to an even count.
-        const uint64_t name = (uint64_t(head[6]) + 2) & ~uint64_t(1);
-        if (name - 1 + 4 > resources || !file.skip(name - 1) || !file.read(field, 4))
-            break;
-        resources -= name - 1 + 4;
-        const uint64_t size = be32(field);
-        const uint64_t padded = (size + 1) & ~uint64_t(1);
-        if (padded > resources)
-            break;
-        if (id == kResourceAlphaIdentifiers) {
-            const uint64_t count = std::min<uint64_t>(size / 4, kMaxChannels);
-            layout.identifiersGiven = true;
-            layout.identifiers.clear();
-            for (uint64_t i = 0; i < count; ++i) {
-                if (!file.read(field, 4))
-                    return refuse("it is cut short");
-                layout.identifiers.push_back(be32(field));
-            }
-            if (!file.skip(padded - count * 4))
-                return refuse("it is cut short");
-        } else if (!file.skip(padded)) {
-            return refuse("it is cut short");
-        }
-        resources -= padded;
-    }
-    if (!file.skip(resources))
-        return refuse("it is cut short");
-    // The layers: only their count's sign is of use here.
-    if (!file.read(field, 4) || be32(field) > file.remaining())
-        return refuse("it is cut short");
-    uint64_t layers = be32(field);
-    if (layers >= 6) {
-        unsigned char info[6];
-        if (!file.read(info, 6))
-            return refuse("it is cut short");
-        layers -= 6;
-        if (be32(info) >= 2)
-            layout.layerCount = int16_t(be16(info + 4));
-    }
-    if (!file.skip(layers))
-        return refuse("it is cut short");
+    layout.identifiersGiven = sections.identifiersGiven;
+    layout.identifiers = sections.identifiers;
+    layout.layerCount = sections.layerCount;
     std::string why;
     if (!readImageData(file, layout, out, why))
         return refuse(why);

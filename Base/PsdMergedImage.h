@@ -12,6 +12,8 @@
 // program's own writer, keeps its first extra channel as transparency; any
 // other channel is a saved selection and is left out.
 
+#include "Base/PsdFile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,13 +49,7 @@ public:
 
     // The bytes from the image data section on: reads are bounded by what
     // remains.
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual bool read(unsigned char* to, size_t count) = 0;
-        virtual bool skip(uint64_t count) = 0;
-        virtual uint64_t remaining() const = 0;
-    };
+    using Source = PsdFile::Source;
 
     // What the header and sections say of the merged picture.
     struct Layout {
@@ -71,10 +67,8 @@ public:
 
     static constexpr unsigned kModeGrey = 1;
     static constexpr unsigned kModeRGB = 3;
-    static constexpr unsigned kMaxSide = 30000;
+    static constexpr unsigned kMaxSide = PsdFile::kMaxSide;
     static constexpr unsigned kMaxChannels = 56;
-    // Deflate expands its input at most about this much.
-    static constexpr uint64_t kMaxInflateRatio = 1032;
 
     // The merged picture of the file at path, at most maxPixels pixels.
     // False, with the one line that says why (no line end) in error, when

@@ -1,6 +1,7 @@
 #include "Core/BrushAbrParser.h"
 
 #include "Base/BinaryInput.h"
+#include "Base/PSDLayerText.h"
 #include "Base/StringUtils.h"
 #include "Core/BrushFolder.h"
 #include "Core/BrushPreset.h"
@@ -501,7 +502,7 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
                 } else {
                     for (int s = 0; s < 3; ++s)
                         abrReadString(input, value);
-                    if (!FMPSDUtils::checkSig(FMPSDUtils::typeEnum, input.readUInt32())) {
+                    if (!FMPSDUtils::checkSig(PSDLayerText::typeEnum, input.readUInt32())) {
                         errors += "Incorect enum: \n";
                         return false;
                     }
@@ -516,39 +517,39 @@ bool BrushAbrParser::abrReadDescription(G3D::BinaryInput& input, abrDescription&
         const uint32 typeCode = input.readUInt32();
         const std::string type = codeText(typeCode);
         logStream() << indent << "  " << key << " " << type;
-        if (type == FMPSDUtils::typeBool) {
+        if (type == PSDLayerText::typeBool) {
             const bool value = input.readUInt8() != 0;
             description.booleans[key] = value;
             logStream() << " " << value << "\n";
-        } else if (type == FMPSDUtils::typeDouble) {
+        } else if (type == PSDLayerText::typeDouble) {
             const double value = std::bit_cast<double>(input.readUInt64());
             description.floats[key] = {AbrNone, value};
             logStream() << " " << value << "\n";
-        } else if (type == FMPSDUtils::typeLong) {
+        } else if (type == PSDLayerText::typeLong) {
             const int value = static_cast<int>(input.readUInt32());
             description.integers[key] = value;
             logStream() << " " << value << "\n";
-        } else if (type == FMPSDUtils::typeRawData) {
+        } else if (type == PSDLayerText::typeRawData) {
             const uint32 length = input.readUInt32();
             input.skip(length);
             logStream() << " " << length << " bytes\n";
-        } else if (type == FMPSDUtils::typeObject) {
+        } else if (type == PSDLayerText::typeObject) {
             logStream() << "\n";
             auto child = std::make_unique<abrDescription>();
             if (!abrReadDescription(input, *child, errors, depth + 1))
                 return false;
             description.objects[key] = std::move(child);
-        } else if (type == FMPSDUtils::typeUnitFloat) {
+        } else if (type == PSDLayerText::typeUnitFloat) {
             const std::string unit = input.readFixedLengthString(4);
             const double value = std::bit_cast<double>(input.readUInt64());
             description.floats[key] = {floatTypeOfUnit(unit), value};
             logStream() << " " << value << " " << unit << "\n";
-        } else if (type == FMPSDUtils::typeText) {
+        } else if (type == PSDLayerText::typeText) {
             std::string value;
             FMPSDUtils::readString16(input, value);
             description.strings[key] = value;
             logStream() << " \"" << value << "\"\n";
-        } else if (type == FMPSDUtils::typeEnum) {
+        } else if (type == PSDLayerText::typeEnum) {
             std::string enumType;
             abrReadString(input, enumType);
             if (!contains(enumType, "BlnM")) {

@@ -4,7 +4,7 @@
 // writing JSON, reading JSON, comparing, and importing from a PSD node all
 // follow that one list, so they cannot drift apart.
 
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 #include "Core/rapidjsonUtils.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "Core/LayerTextStyleSheets.h"
 
 #include "Core/LayerTextFields.h"
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 
 #include <cstdlib>
 

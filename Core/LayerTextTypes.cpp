@@ -1,7 +1,7 @@
 #include "Core/LayerTextTypes.h"
 
 #include "Core/LayerTextFields.h"
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,15 +1,19 @@
 #include "Core/PSD.h"
 
-#include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
-#include "Base/PsdMergedImage.h"
+#include "Base/PictureReader.h"
+#include "Base/PsdFile.h"
+#include "Base/PsdLayersAnswer.h"
 #include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
+#include "Core/LayerText.h"
 #include "Core/Log.h"
+#include "Core/Matrix2D.h"
 #include "Core/PSDLayer.h"
 #include "Core/PSDUtils.h"
+#include "Core/Utf16.h"
 
 #include <lcms2.h>
 
@@ -27,13 +31,10 @@ namespace {
 
 constexpr G3D::uint32 kSignature = typeCode("8BPS");
 constexpr G3D::uint32 kResourceSig8BIM = typeCode("8BIM");
-constexpr G3D::uint32 kResourceSigMeSa = typeCode("MeSa");
 constexpr G3D::uint16 kResourceResolution = 1005;
 constexpr G3D::uint16 kResourceICCProfile = 1039;
 constexpr G3D::uint16 kResourceLayerGroups = 1026;
-constexpr G3D::uint16 kResourceAlphaIdentifiers = 1053;
 constexpr G3D::int64 kResolutionLength = 16;
-constexpr G3D::int64 kMinimumFileLength = 4;
 // 72 pixels per inch as 16.16 fixed point, units pixels per inch and inches.
 constexpr G3D::uint32 kResolution72 = 0x00480000;
 constexpr G3D::uint16 kResolutionUnitPixelsPerInch = 1;
@@ -112,60 +113,88 @@ void writeSection(G3D::BinaryOutput& output, const G3D::BinaryOutput& section) {
     output.writeBytes(section.getCArray(), section.size());
 }
 
-constexpr const char* kFlattenedImageLabel = "Background";
-
-// The bytes of the file from the image data section on, for the engine's
-// reader of merged pictures.
-class InputSource : public G3D::PsdMergedImage::Source {
-public:
-    explicit InputSource(G3D::BinaryInput& input) : m_input(input) {}
-    bool read(unsigned char* to, size_t count) override {
-        if (count > remaining())
-            return false;
-        m_input.readBytes(to, G3D::int64(count));
-        return true;
-    }
-    bool skip(uint64_t count) override {
-        if (count > remaining())
-            return false;
-        m_input.skip(G3D::int64(count));
-        return true;
-    }
-    uint64_t remaining() const override { return uint64_t(std::max<G3D::int64>(m_input.remaining(), 0)); }
-
-private:
-    G3D::BinaryInput& m_input;
-};
-
-// The merged picture of a file without layers becomes the one layer.
-Canvas* loadComposite(G3D::BinaryInput& input, const G3D::PsdMergedImage::Layout& layout, std::string& errors) {
-    // Without even its compression code the file ends early.
-    input.prepareToRead(2);
-    InputSource source(input);
-    G3D::PsdMergedImage::Rgba image;
-    std::string why;
-    if (!G3D::PsdMergedImage::readImageData(source, layout, image, why)) {
-        errors += "The file holds no layers and its composite image could not be read.\n";
-        return nullptr;
-    }
-    const int width = int(image.width);
-    const int height = int(image.height);
+// The answer's pixels (width x height RGBA, rows top first) into the
+// layer's tiles at (left, top).
+void placePixels(Layer& layer, const G3D::uint8* rgba, int left, int top, int width, int height) {
     const size_t area = size_t(width) * size_t(height);
-    auto layer = std::make_shared<Layer>(kFlattenedImageLabel, LayerType::Bitmap);
+    if (area == 0)
+        return;
     std::vector<G3D::uint8*> pixels(area);
-    layer->getPixelRect(pixels.data(), 0, 0, width, height, true, true);
+    layer.getPixelRect(pixels.data(), left, top, width, height, true, true);
     for (size_t p = 0; p < area; ++p)
         if (G3D::uint8* pixel = pixels[p])
-            std::memcpy(pixel, image.pixels.data() + 4 * p, 4);
-    image.pixels = {};
-    layer->generateBoundingBox();
-    auto* canvas = new Canvas(width, height);
+            std::memcpy(pixel, rgba + 4 * p, 4);
+    layer.generateBoundingBox();
+}
+
+// The layer a text record of the answer makes a text layer.
+void makeTextLayer(Layer& layer, const G3D::PsdTypeTool::Text& from) {
+    layer.setType(LayerType::Text);
+    const std::shared_ptr<LayerText>& text = layer.layerText();
+    text->setApiVersion(LayerTextAPIVersionPSD);
+    const double* t = from.transform;
+    text->setTransform(
+        G3D::Matrix2D(float(t[0]), float(t[2]), float(t[4]), float(t[1]), float(t[3]), float(t[5]), 0.0f, 0.0f, 1.0f));
+    if (from.resourcesGiven)
+        text->setResourcesData(from.resources);
+    if (from.engineGiven)
+        text->setEngineData(from.engine);
+    text->mergeDuplicateParagraphs();
+    text->setNeedsRedraw(false);
+}
+
+// The layer of one record of the reader's answer; its text, when it has
+// one, makes it a text layer.
+std::shared_ptr<Layer> layerOf(const G3D::PsdLayerRecords::Record& record, const G3D::uint8* rgba) {
+    auto layer = std::make_shared<Layer>(Layer::kUntitledLabel, LayerType::Bitmap);
+    if (record.text)
+        makeTextLayer(*layer, *record.text);
+    layer->setLabel(record.unicodeNameGiven ? Utf16::toUtf8(record.unicodeName) : record.name);
+    layer->setOpacity(float(record.opacity) / 255.0f);
+    layer->setBlendType(PSDLayer::blendMode(record.blendKey));
+    layer->setVisible(record.visible);
+    placePixels(*layer, rgba, record.left, record.top, record.width, record.height);
+    return layer;
+}
+
+// The canvas of the answer's records, visited from the top-most (the last)
+// to the bottom-most, folders opening and closing groups.
+Canvas* canvasOf(const G3D::PsdLayersAnswer::Answer& answer) {
+    auto* canvas = new Canvas(int(answer.header.width), int(answer.header.height));
     const std::shared_ptr<Layer> root = canvas->getRootLayerGroup();
     root->children().clear();
-    root->children().push_back(layer);
-    layer->setParent(root);
+    std::shared_ptr<Layer> parent = root;
+    for (size_t i = answer.records.size(); i-- > 0;) {
+        const G3D::PsdLayerRecords::Record& record = answer.records[i];
+        switch (record.sectionDividerType) {
+        case G3D::PsdLayerRecords::kSectionOpenFolder:
+        case G3D::PsdLayerRecords::kSectionClosedFolder: {
+            std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i]);
+            layer->setType(LayerType::Group);
+            layer->setGroupExpand(record.sectionDividerType == G3D::PsdLayerRecords::kSectionOpenFolder);
+            parent->children().push_back(layer);
+            layer->setParent(parent);
+            parent = layer;
+            break;
+        }
+        case G3D::PsdLayerRecords::kSectionBoundingDivider:
+            if (std::shared_ptr<Layer> up = parent->parent().lock())
+                parent = up;
+            break;
+        default:
+            if (!record.fill) {
+                std::shared_ptr<Layer> layer = layerOf(record, answer.pixels[i]);
+                parent->children().push_back(layer);
+                layer->setParent(parent);
+            }
+            break;
+        }
+    }
     canvas->updateLayersOrderFromHierarchy();
-    canvas->setCurrentLayer(layer, true);
+    // The canvas's first layer was dropped with the rest of its tree: the
+    // current layer must name a layer that is still there.
+    if (!canvas->getLayer(canvas->getCurrentLayerUuid()) && canvas->layerCount() > 0)
+        canvas->setCurrentLayer(canvas->getLayer(canvas->layerCount() - 1), true);
     return canvas;
 }
 
@@ -183,171 +212,47 @@ const std::vector<G3D::uint8>& PSD::appleRGBProfile() {
 Canvas* PSD::load(const std::string& path, std::string& errors) {
     std::ostream& log = logStream();
     log << "PSD load: " << path << "\n" << std::string(44, '-') << "\n";
-    G3D::BinaryInput input(path, G3D::G3D_BIG_ENDIAN);
-    if (!input.ok() || input.getLength() < kMinimumFileLength) {
-        errors = G3D::format("Empty file  %lld.", static_cast<long long>(input.ok() ? input.getLength() : 0));
+    // A FIFO or a device is refused here, without waiting on it; the file
+    // itself is read by the picture reader.
+    const std::string refusal = G3D::PsdFile::notRegularRefusal(path);
+    if (!refusal.empty()) {
+        errors += refusal + "\n";
         return nullptr;
     }
-    std::vector<Record> records;
-    try {
-        if (input.readUInt32() != kSignature) {
-            errors += "Invalid start signature '8BPS' not found.\n";
-            return nullptr;
+    std::error_code failed;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, failed);
+    G3D::PictureAnswer::Request request;
+    request.kind = G3D::PictureAnswer::Kind::Layers;
+    request.maxPixels = kMaxLayerPixels;
+    request.path = path;
+    Canvas* canvas = nullptr;
+    const auto take = [&](const G3D::uint8* data, size_t size, std::string& why) {
+        G3D::PsdLayersAnswer::Answer answer;
+        if (!G3D::PsdLayersAnswer::read(data, size, request.maxPixels, answer)) {
+            why += "The picture reader's answer is damaged.\n";
+            return false;
         }
-        m_version = input.readUInt16();
-        log << "Version: " << m_version << "\n";
-        if (m_version != kVersion) {
-            errors += "File format version incorrect: " + std::to_string(m_version) + "\n";
-            return nullptr;
+        log << answer.log;
+        if (answer.read) {
+            m_version = answer.header.version;
+            m_channels = answer.header.channels;
+            m_height = answer.header.height;
+            m_width = answer.header.width;
+            m_depth = answer.header.depth;
+            m_colorMode = answer.header.mode;
+            m_resolution = answer.resolution;
         }
-        input.skip(6);
-        m_channels = input.readUInt16();
-        m_height = input.readUInt32();
-        m_width = input.readUInt32();
-        m_depth = input.readUInt16();
-        m_colorMode = input.readUInt16();
-        log << "Channels: " << m_channels << "\nHeight: " << m_height << "\nWidth: " << m_width
-            << "\nDepth: " << m_depth << "\nColour mode: " << m_colorMode << "\n";
-        if (m_colorMode != kColorModeRGB) {
-            errors += G3D::format("Unsupported Colour Space Mode (%d), only 'RGB' supported.\n", int(m_colorMode));
-            return nullptr;
-        }
-        if (m_depth != kDepth) {
-            errors += G3D::format("Unsupported Colour Depth '%dbit', only '8bit' Colour Supported.\n", int(m_depth));
-            return nullptr;
-        }
-        if (m_width == 0 || m_height == 0 || m_width > kMaxDimension || m_height > kMaxDimension) {
-            errors += G3D::format("Unsupported image size %u x %u.\n", unsigned(m_width), unsigned(m_height));
-            return nullptr;
-        }
-
-        input.skip(input.readUInt32()); // colour mode data
-        G3D::PsdMergedImage::Layout merged;
-
-        const G3D::uint32 resourcesLength = input.readUInt32();
-        input.prepareToRead(resourcesLength);
-        const G3D::int64 resourcesEnd = input.getPosition() + resourcesLength;
-        while (input.getPosition() < resourcesEnd) {
-            const G3D::uint32 signature = input.readUInt32();
-            if (signature != kResourceSig8BIM && signature != kResourceSigMeSa) {
-                errors += "Invalid start signature '8BIM' not found.\n";
-                return nullptr;
-            }
-            const G3D::uint16 id = input.readUInt16();
-            std::string name;
-            FMPSDUtils::readPascalString(input, name);
-            const G3D::uint32 length = input.readUInt32();
-            const G3D::int64 rounded = (G3D::int64(length) + 1) & ~G3D::int64(1);
-            log << "Resource " << id << " '" << name << "' length " << length << "\n";
-            if (id == kResourceAlphaIdentifiers) {
-                // Which extra channel, if any, is the composite's transparency.
-                merged.identifiersGiven = true;
-                merged.identifiers.clear();
-                input.prepareToRead(rounded);
-                const G3D::int64 end = input.getPosition() + rounded;
-                for (G3D::uint32 i = 0; i < length / 4 && i < G3D::PsdMergedImage::kMaxChannels; ++i)
-                    merged.identifiers.push_back(input.readUInt32());
-                input.setPosition(end);
-            } else if (id == kResourceResolution && rounded == kResolutionLength) {
-                const auto horizontal = static_cast<G3D::int32>(input.readUInt32());
-                input.readUInt16();
-                input.readUInt16();
-                input.readUInt32();
-                input.readUInt16();
-                input.readUInt16();
-                m_resolution = float(double(horizontal) / 65536.0);
-                log << "Resolution: " << m_resolution << "\n";
-            } else {
-                input.skip(rounded);
-            }
-        }
-        if (input.getPosition() != resourcesEnd) {
-            log << G3D::format("Edit data length incorrect: %ld %lld", static_cast<long>(input.getPosition()),
-                               static_cast<long long>(resourcesEnd))
-                << "\n";
-            return nullptr;
-        }
-
-        const G3D::uint32 layerMaskLength = input.readUInt32();
-        const G3D::int64 layerMaskStart = input.getPosition();
-        // A flattened file has no layer records: its composite image becomes
-        // the one layer.
-        const auto flattened = [&]() {
-            input.setPosition(layerMaskStart);
-            input.skip(layerMaskLength);
-            merged.width = m_width;
-            merged.height = m_height;
-            merged.channels = m_channels;
-            merged.mode = G3D::PsdMergedImage::kModeRGB;
-            return loadComposite(input, merged, errors);
-        };
-        if (layerMaskLength == 0)
-            return flattened();
-        const G3D::uint32 layerInfoLength = (input.readUInt32() + 1) & ~G3D::uint32(1);
-        if (layerInfoLength == 0)
-            return flattened();
-        const int count = std::abs(int(input.readInt16()));
-        log << "Layer count: " << count << "\n";
-        if (count == 0)
-            return flattened();
-        for (int i = 0; i < count; ++i) {
-            auto record = std::make_shared<PSDLayer>();
-            log << "Layer " << i << ":\n";
-            if (!record->loadHeader(input, errors)) {
-                errors += G3D::format("Could not read layer %d\n", i);
-                return nullptr;
-            }
-            records.push_back(record);
-        }
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (!records[i]->loadImageData(input, nullptr, true, errors)) {
-                log << G3D::format("Could not read data for layer #%d '%s'", int(i), records[i]->name().c_str())
-                    << "\n";
-                return nullptr;
-            }
-        }
-
-        auto* canvas = new Canvas(int(m_width), int(m_height));
-        const std::shared_ptr<Layer> root = canvas->getRootLayerGroup();
-        root->children().clear();
-        std::shared_ptr<Layer> parent = root;
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            const Record& record = *it;
-            const std::shared_ptr<Layer>& layer = record->getLayer();
-            switch (record->sectionDividerType()) {
-            case PSDLayer::kSectionOpenFolder:
-            case PSDLayer::kSectionClosedFolder:
-                layer->setType(LayerType::Group);
-                layer->setGroupExpand(record->sectionDividerType() == PSDLayer::kSectionOpenFolder);
-                parent->children().push_back(layer);
-                layer->setParent(parent);
-                parent = layer;
-                break;
-            case PSDLayer::kSectionBoundingDivider:
-                if (std::shared_ptr<Layer> up = parent->parent().lock())
-                    parent = up;
-                break;
-            default:
-                if (!record->isFill()) {
-                    parent->children().push_back(layer);
-                    layer->setParent(parent);
-                }
-                break;
-            }
-        }
-        const G3D::int64 rest = layerMaskStart + layerMaskLength - input.getPosition();
-        if (rest > 0 && rest <= input.remaining())
-            input.skip(rest);
-        canvas->updateLayersOrderFromHierarchy();
-        // The canvas's first layer was dropped with the rest of its tree: the
-        // current layer must name a layer that is still there.
-        if (!canvas->getLayer(canvas->getCurrentLayerUuid()) && canvas->layerCount() > 0)
-            canvas->setCurrentLayer(canvas->getLayer(canvas->layerCount() - 1), true);
-        return canvas;
-    } catch (const G3D::BinaryInput::EndOfData&) {
-        errors += "Unexpected end of file.\n";
-        return nullptr;
-    }
+        // "Empty file" replaces the text, as the reader said it.
+        if (!answer.read && answer.errors.rfind("Empty file", 0) == 0)
+            why = answer.errors;
+        else
+            why += answer.errors;
+        if (answer.read)
+            canvas = canvasOf(answer);
+        return answer.read;
+    };
+    G3D::PictureReader::exchange(request, failed ? 0 : uint64_t(fileBytes), take, errors);
+    return canvas;
 }
 
 // --- Writing ---

@@ -33,11 +33,16 @@ public:
     static constexpr G3D::uint16 kChannelsWritten = 4;
     // The largest width or height of a version 1 file.
     static constexpr G3D::uint32 kMaxDimension = 30000;
+    // All layers of a file read together hold at most as many pixels as one
+    // layer of the picture import (1 GiB of 32-bit pixels).
+    static constexpr unsigned long long kMaxLayerPixels = 1ull << 28;
 
     PSD();
 
-    // A new canvas the caller owns, or null with the reason appended to errors
-    // (without a trailing newline; text layer messages end with one).
+    // A new canvas the caller owns, or null with the reason appended to
+    // errors. The file is read in the picture reader (a path that is not a
+    // regular file is refused at once); its answer is taken as outside
+    // input. Waits on the calling thread, which may be any.
     Canvas* load(const std::string& path, std::string& errors);
     // Writes through path + ".temp", moved over path only when every byte was
     // written. False, with a line in errors, when canvas is null (nothing is

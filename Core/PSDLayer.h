@@ -1,15 +1,14 @@
 #pragma once
 // One layer record of a PSD file together with the system Layer it stands
-// for. Reading parses the record and then its channel data into the layer's
-// pixels; writing produces the record of a layer, of a group's end marker or
-// of the solid background colour layer, and the PackBits channel data.
+// for, for writing: the record of a layer, of a group's end marker or of the
+// solid background colour layer, and the PackBits channel data. (Files are
+// read in the picture reader, Base/PsdLayerRecords.h.)
 // Records are owned by the PSD operation that makes them and used on its
 // thread only.
 
 #include "Base/Platform.h"
 #include "Core/BlendModes.h"
 #include "Core/PSD.h"
-#include "Core/PSDLayerText.h"
 
 #include <deque>
 #include <memory>
@@ -19,7 +18,6 @@
 class Layer;
 
 namespace G3D {
-class BinaryInput;
 class BinaryOutput;
 } // namespace G3D
 
@@ -51,20 +49,6 @@ public:
     // Blend keys both ways: unknown types write 'norm', unknown keys read Normal.
     static G3D::uint32 blendMode(LayerBlendType type);
     static LayerBlendType blendMode(G3D::uint32 key);
-
-    // Reading. Each returns false with its message appended to errors.
-    bool loadHeader(G3D::BinaryInput& input, std::string& errors);
-    bool loadImageData(G3D::BinaryInput& input, G3D::uint16* rowLengths, bool readsCompression, std::string& errors);
-    Plane readPlaneFromStream(G3D::BinaryInput& input, G3D::uint16* rowLengths, bool readsCompression, int planeIndex,
-                              std::string& errors);
-    Plane parsePlaneCompressed(G3D::BinaryInput& input, G3D::uint16* rowLengths, int planeIndex, bool isMask,
-                               std::string& errors);
-    // A ZIP channel (with prediction: per-row deltas) filling the rest of the
-    // channel being read.
-    Plane readPlaneZip(G3D::BinaryInput& input, bool isMask, bool predicted, std::string& errors);
-    // The type tool block of a text layer, from the stream's position; a
-    // block that ends early is refused here.
-    bool loadText(G3D::BinaryInput& input, std::string& errors);
 
     // Writing; none of them adds to errors.
     void saveHeader(G3D::BinaryOutput& output, std::string& errors);
@@ -107,8 +91,6 @@ public:
     void setParent(std::shared_ptr<PSDLayer> parent) { m_parent = std::move(parent); }
 
 private:
-    // loadText's fields; throws EndOfData when the block ends early.
-    bool readTextBlock(G3D::BinaryInput& input, std::string& errors);
     // Rectangle, width and height from the layer's bounding box (zeros when empty).
     void takeRectangleFromLayer();
     // The layer's pixels over the rectangle split into planes (missing pixels 0).
@@ -144,11 +126,4 @@ private:
     G3D::uint8 m_opacity = 0;
     G3D::uint32 m_blendKey = 0;
     std::vector<std::shared_ptr<G3D::BinaryOutput>> m_packedChannels;
-    std::shared_ptr<PSDLayerText::PSDDescriptor> m_textDescriptor;
-    std::shared_ptr<PSDLayerText::PSDDescriptor> m_warpDescriptor;
-    G3D::uint16 m_typeToolVersion = 0;
-    double m_textTransform[6] = {};
-    // Length of the channel being read (its compression code included), or
-    // -1 when the caller reads planes outside loadImageData.
-    G3D::int64 m_currentChannelLength = -1;
 };

@@ -3,8 +3,6 @@
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -25,42 +23,6 @@ void stringFromTypeCode(G3D::uint32 code, std::string& out) {
     out.assign(5, '\0');
     for (int i = 0; i < 4; ++i)
         out[static_cast<size_t>(i)] = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
-}
-
-int decodeRLE(const G3D::uint8* src, int srcIndex, int srcLength, G3D::uint8* dst, int dstIndex, int dstLength) {
-    int s = srcIndex;
-    const int srcEnd = srcIndex + srcLength;
-    int d = 0;
-    while (s < srcEnd) {
-        const int header = static_cast<G3D::int8>(src[s++]);
-        if (header >= 0) {
-            const int count = header + 1;
-            if (count > srcEnd - s || count > dstLength - d) {
-                // Copy what both sides allow, then report the broken run.
-                const int fit = std::min(std::min(count, srcEnd - s), dstLength - d);
-                for (int i = 0; i < fit; ++i)
-                    dst[dstIndex + d + i] = src[s + i];
-                return -1;
-            }
-            for (int i = 0; i < count; ++i)
-                dst[dstIndex + d + i] = src[s + i];
-            s += count;
-            d += count;
-        } else if (header != -128) {
-            const int count = 1 - header;
-            if (s >= srcEnd)
-                return -1;
-            const G3D::uint8 value = src[s++];
-            const int fit = std::min(count, dstLength - d);
-            for (int i = 0; i < fit; ++i)
-                dst[dstIndex + d + i] = value;
-            if (fit < count)
-                return -1;
-            d += count;
-        }
-        // -128 is a no-op: only the header byte is consumed.
-    }
-    return d;
 }
 
 void readString16(G3D::BinaryInput& input, std::string& out) {
@@ -96,29 +58,6 @@ void writePascalString(G3D::BinaryOutput& output, const std::string& s, size_t a
     while (alignment > 1 && total % alignment != 0) {
         output.writeUInt8(0);
         ++total;
-    }
-}
-
-bool inflateZip(const G3D::uint8* data, size_t length, G3D::uint8* out, size_t size) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    // zlib counts in 32 bits; planes are bounded far below that.
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(std::min<size_t>(length, std::numeric_limits<uInt>::max()));
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(std::min<size_t>(size, std::numeric_limits<uInt>::max()));
-    const int result = inflate(&stream, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && stream.total_out == size;
-    inflateEnd(&stream);
-    return whole;
-}
-
-void undoPrediction(G3D::uint8* plane, size_t width, size_t rows) {
-    for (size_t r = 0; r < rows; ++r) {
-        G3D::uint8* row = plane + r * width;
-        for (size_t x = 1; x < width; ++x)
-            row[x] = static_cast<G3D::uint8>(row[x] + row[x - 1]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Base/Color3.h"
 #include "Base/Image.h"
+#include "Base/PsdFile.h"
 #include "Core/AssetEntry.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -19,7 +20,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -36,24 +36,6 @@ std::shared_ptr<SimpleImage> opaqueCopy(const unsigned char* rgba, int width, in
 bool withinCap(uint64_t width, uint64_t height)
 {
     return width > 0 && height > 0 && width * height <= AssetEntryPreview::kMaxSourcePixels;
-}
-
-// The size a PSD file declares, read from its 26-byte header.
-bool psdSize(const std::string& path, uint32_t& width, uint32_t& height)
-{
-    std::ifstream file(path, std::ios::binary);
-    unsigned char header[26] = {};
-    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
-        return false;
-    if (header[0] != '8' || header[1] != 'B' || header[2] != 'P' || header[3] != 'S')
-        return false;
-    auto be32 = [&](int at) {
-        return (uint32_t(header[at]) << 24) | (uint32_t(header[at + 1]) << 16) | (uint32_t(header[at + 2]) << 8) |
-               uint32_t(header[at + 3]);
-    };
-    height = be32(14);
-    width = be32(18);
-    return true;
 }
 
 } // namespace
@@ -176,13 +158,17 @@ bool AssetEntryPreview::makePanelPreview(const std::string& path, float ratio)
 
 bool AssetEntryPreview::makeLayeredImagePreview(const std::string& path, float ratio)
 {
-    uint32_t declaredWidth = 0;
-    uint32_t declaredHeight = 0;
-    if (!psdSize(path, declaredWidth, declaredHeight) || !withinCap(declaredWidth, declaredHeight))
+    // The header in front (a FIFO is refused, not waited on); the layers
+    // are read in the picture reader.
+    unsigned long long declaredWidth = 0;
+    unsigned long long declaredHeight = 0;
+    if (!G3D::PsdFile::declaredSize(path, declaredWidth, declaredHeight) || !withinCap(declaredWidth, declaredHeight))
         return false;
     std::string errors;
     PSD reader;
     std::unique_ptr<Canvas> canvas(reader.load(path, errors));
+    if (!errors.empty())
+        logStream() << errors;
     if (!canvas || canvas->layerCount() == 0)
         return false;
     std::shared_ptr<Layer> flat = canvas->compositedImage(false, G3D::Color3::white(), true, true, true);

@@ -4,6 +4,7 @@
 
 #include "App/App/Application.h"
 #include "Base/Image.h"
+#include "Base/PsdFile.h"
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/Tools/CanvasBrushInterpolation.h"
@@ -43,7 +44,6 @@
 
 #include <QDrag>
 #include <QDropEvent>
-#include <QFile>
 #include <QGestureEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -66,44 +66,6 @@ const char* const kAssetLayeredImageMime = "application/x-quarvel-asset-layeredi
 // Halves away from zero.
 int nearest(double v) {
     return int(std::round(v));
-}
-
-// The layer count a layered image file declares, read with every length
-// checked against the file; 1 when the file cannot be read (its import then
-// fails on its own).
-int psdLayerCount(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const qint64 size = file.size();
-    auto readBE = [&](int bytes, quint64& value) {
-        char b[8];
-        if (bytes > 8 || file.read(b, bytes) != bytes)
-            return false;
-        value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = (value << 8) | quint8(b[i]);
-        return true;
-    };
-    char header[26];
-    if (file.read(header, 26) != 26 || std::memcmp(header, "8BPS", 4) != 0)
-        return 1;
-    const int version = (quint8(header[4]) << 8) | quint8(header[5]);
-    if (version != 1 && version != 2)
-        return 1;
-    quint64 length = 0;
-    for (int section = 0; section < 2; ++section) {
-        if (!readBE(4, length) || length > quint64(size - file.pos()) || !file.seek(file.pos() + qint64(length)))
-            return 1;
-    }
-    const int lengthBytes = version == 2 ? 8 : 4;
-    quint64 layerAndMask = 0, layerInfo = 0, count = 0;
-    if (!readBE(lengthBytes, layerAndMask) || layerAndMask == 0 || layerAndMask > quint64(size - file.pos()))
-        return 1;
-    if (!readBE(lengthBytes, layerInfo) || layerInfo < 2 || layerInfo > layerAndMask || !readBE(2, count))
-        return 1;
-    const int signedCount = int(int16_t(quint16(count)));
-    return std::max(1, std::abs(signedCount));
 }
 
 // The import command for one image file (layered: one layer per layer of the file).
@@ -1346,13 +1308,13 @@ int QCanvasGLWidget::dropLayerCount(const std::vector<std::string>& assetUuids, 
         if (entry && entry->type == AssetEntryTypeLayeredImage) {
             std::string folder, path;
             app->getAssetFilePath(entry->libraryId, entry->relativePath, folder, path);
-            count += psdLayerCount(path);
+            count += G3D::PsdFile::declaredLayerCount(path);
         } else {
             count += 1;
         }
     }
     for (const std::string& file : files)
-        count += AssetLibraryScan::typeForPath(file) == AssetEntryTypeLayeredImage ? psdLayerCount(file) : 1;
+        count += AssetLibraryScan::typeForPath(file) == AssetEntryTypeLayeredImage ? G3D::PsdFile::declaredLayerCount(file) : 1;
     return count;
 }
 
@@ -1391,8 +1353,10 @@ std::vector<std::string> droppedImageFiles(const QMimeData* data, QStringList* r
         // Only the drop itself reads the contents; entering and moving stay cheap.
         // A layered image goes to its own reader; a picture is read only as
         // its name says.
-        if (refused && AssetLibraryScan::typeForPath(path) != AssetEntryTypeLayeredImage) {
-            const std::string refusal = G3D::Image::pictureRefusal(path);
+        if (refused) {
+            const std::string refusal = AssetLibraryScan::typeForPath(path) == AssetEntryTypeLayeredImage
+                                            ? G3D::PsdFile::notRegularRefusal(path)
+                                            : G3D::Image::pictureRefusal(path);
             if (!refusal.empty()) {
                 refused->append(QString::fromStdString(refusal));
                 continue;

@@ -1,6 +1,6 @@
 #include "Core/LayerTextStyleSheets.h"
 
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 
 #include <gtest/gtest.h>
 

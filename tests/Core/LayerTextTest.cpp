@@ -1,6 +1,6 @@
 #include "Core/LayerText.h"
 
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 #include "Core/rapidjsonUtils.h"
 
 #include <gtest/gtest.h>

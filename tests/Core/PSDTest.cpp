@@ -2,10 +2,15 @@
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"
+#include "Base/PsdFile.h"
+#include "Base/PsdLayerRecords.h"
+#include "Base/PsdTypeTool.h"
 #include "Base/Random.h"
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/LayerText.h"
+#include "Core/LayerTextStyleSheets.h"
+#include "Core/LayerTextTypes.h"
 #include "Core/PSDLayer.h"
 #include "PixelFixtures.h"
 
@@ -45,6 +50,31 @@ struct Builder {
         return *this;
     }
     Builder& section(const Bytes& body) { return u32(uint32_t(body.size())).bytes(body); }
+};
+
+using G3D::PsdLayerRecords::Record;
+
+// The records of a written file, read one after another by the reading
+// library from the sections on.
+struct WrittenRecords {
+    explicit WrittenRecords(const Bytes& file) : source(file.data(), file.size()), input(source) {
+        G3D::PsdFile::Header header;
+        G3D::PsdFile::Sections sections;
+        if (G3D::PsdFile::readHeader(source, header) &&
+            G3D::PsdFile::readSections(source, sections) == G3D::PsdFile::Walk::Read)
+            count = sections.layerCount;
+    }
+    bool next(Record& record, std::string& errors) {
+        std::string log;
+        try {
+            return G3D::PsdLayerRecords::readRecord(input, record, errors, log);
+        } catch (const G3D::PsdFile::Input::EndOfData&) {
+            return false;
+        }
+    }
+    G3D::PsdFile::MemorySource source;
+    G3D::PsdFile::Input input;
+    int count = -1;
 };
 
 Bytes header(uint32_t width, uint32_t height, unsigned version = 1, unsigned depth = 8, unsigned mode = 3) {
@@ -392,29 +422,24 @@ TEST_F(PSDTest, GroupRecordsCarryPassDividerAndEndMarker) {
     PSD psd;
     ASSERT_TRUE(psd.save(path("g.psd"), errors, canvas.get(), PSD::Settings()));
     const Bytes file = readFile(path("g.psd"));
-    G3D::BinaryInput in(file.data(), G3D::int64(file.size()), G3D::G3D_BIG_ENDIAN);
-    in.setPosition(26);
-    in.skip(in.readUInt32());
-    in.skip(in.readUInt32());
-    in.readUInt32();
-    in.readUInt32();
-    ASSERT_EQ(in.readInt16(), 3);
-    PSDLayer marker, child, own;
-    ASSERT_TRUE(marker.loadHeader(in, errors)) << errors;
-    ASSERT_TRUE(child.loadHeader(in, errors)) << errors;
-    ASSERT_TRUE(own.loadHeader(in, errors)) << errors;
-    EXPECT_EQ(marker.name(), "</Layer group>");
-    EXPECT_EQ(marker.blendKey(), 0x6E6F726Du);
-    EXPECT_EQ(marker.opacity(), 255);
-    EXPECT_EQ(marker.sectionDividerType(), 3);
-    EXPECT_EQ(child.name(), "In");
-    EXPECT_EQ(child.width(), 2);
-    EXPECT_EQ(own.name(), "G");
-    EXPECT_EQ(own.blendKey(), 0x70617373u);
-    EXPECT_EQ(own.sectionDividerType(), 1);
-    EXPECT_EQ(own.channelCount(), 4);
-    EXPECT_EQ(own.width(), 0);
-    EXPECT_EQ(own.height(), 0);
+    WrittenRecords written(file);
+    ASSERT_EQ(written.count, 3);
+    Record marker, child, own;
+    ASSERT_TRUE(written.next(marker, errors)) << errors;
+    ASSERT_TRUE(written.next(child, errors)) << errors;
+    ASSERT_TRUE(written.next(own, errors)) << errors;
+    EXPECT_EQ(marker.name, "</Layer group>");
+    EXPECT_EQ(marker.blendKey, 0x6E6F726Du);
+    EXPECT_EQ(marker.opacity, 255);
+    EXPECT_EQ(marker.sectionDividerType, 3);
+    EXPECT_EQ(child.name, "In");
+    EXPECT_EQ(child.width, 2);
+    EXPECT_EQ(own.name, "G");
+    EXPECT_EQ(own.blendKey, 0x70617373u);
+    EXPECT_EQ(own.sectionDividerType, 1);
+    EXPECT_EQ(own.channelCount, 4);
+    EXPECT_EQ(own.width, 0);
+    EXPECT_EQ(own.height, 0);
 }
 
 TEST_F(PSDTest, LockedLayersAreWrittenTransparencyProtected) {
@@ -427,22 +452,17 @@ TEST_F(PSDTest, LockedLayersAreWrittenTransparencyProtected) {
     PSD psd;
     ASSERT_TRUE(psd.save(path("l.psd"), errors, canvas.get(), PSD::Settings()));
     const Bytes file = readFile(path("l.psd"));
-    G3D::BinaryInput in(file.data(), G3D::int64(file.size()), G3D::G3D_BIG_ENDIAN);
-    in.setPosition(26);
-    in.skip(in.readUInt32());
-    in.skip(in.readUInt32());
-    in.readUInt32();
-    in.readUInt32();
-    ASSERT_EQ(in.readInt16(), 2);
-    PSDLayer first, second;
-    ASSERT_TRUE(first.loadHeader(in, errors));
-    ASSERT_TRUE(second.loadHeader(in, errors));
-    EXPECT_EQ(first.name(), "H");
-    EXPECT_FALSE(first.visible());
-    EXPECT_FALSE(first.transparencyProtected());
-    EXPECT_EQ(second.name(), "L");
-    EXPECT_TRUE(second.visible());
-    EXPECT_TRUE(second.transparencyProtected());
+    WrittenRecords written(file);
+    ASSERT_EQ(written.count, 2);
+    Record first, second;
+    ASSERT_TRUE(written.next(first, errors));
+    ASSERT_TRUE(written.next(second, errors));
+    EXPECT_EQ(first.name, "H");
+    EXPECT_FALSE(first.visible);
+    EXPECT_FALSE(first.transparencyProtected);
+    EXPECT_EQ(second.name, "L");
+    EXPECT_TRUE(second.visible);
+    EXPECT_TRUE(second.transparencyProtected);
 }
 
 TEST_F(PSDTest, ChosenLayersSkipUnchosenGroups) {
@@ -496,20 +516,18 @@ TEST_F(PSDTest, BackgroundLayerColoursLayerAndCompositeAndIsDroppedOnRead) {
     const Bytes expected = {200, 10, 10, 10, 0, 20, 20, 20, 0, 30, 30, 30, 255, 255, 255, 255};
     EXPECT_EQ(composite, expected);
     // The background record: its pixels and its solid colour block.
-    G3D::BinaryInput in(file.data(), G3D::int64(file.size()), G3D::G3D_BIG_ENDIAN);
-    in.setPosition(26);
-    in.skip(in.readUInt32());
-    in.skip(in.readUInt32());
-    in.readUInt32();
-    in.readUInt32();
-    ASSERT_EQ(in.readInt16(), 2);
-    PSDLayer background, dot;
-    ASSERT_TRUE(background.loadHeader(in, errors)) << errors;
-    ASSERT_TRUE(dot.loadHeader(in, errors)) << errors;
-    EXPECT_EQ(background.name(), "Background Color Layer");
-    EXPECT_TRUE(background.isFill());
-    ASSERT_TRUE(background.loadImageData(in, nullptr, true, errors)) << errors;
-    EXPECT_EQ(pixelAt(*background.getLayer(), 1, 1), (Pixel{10, 20, 30, 255}));
+    WrittenRecords written(file);
+    ASSERT_EQ(written.count, 2);
+    Record background, dot;
+    ASSERT_TRUE(written.next(background, errors)) << errors;
+    ASSERT_TRUE(written.next(dot, errors)) << errors;
+    EXPECT_EQ(background.name, "Background Color Layer");
+    EXPECT_TRUE(background.fill);
+    std::string log;
+    ASSERT_TRUE(G3D::PsdLayerRecords::readImageData(written.input, background, errors, log)) << errors;
+    ASSERT_EQ(background.pixels.size(), 2u * 2u * 4u);
+    const Bytes lastPixel(background.pixels.end() - 4, background.pixels.end());
+    EXPECT_EQ(lastPixel, (Bytes{10, 20, 30, 255}));
 
     std::unique_ptr<Canvas> back(psd.load(path("b.psd"), errors));
     ASSERT_TRUE(back) << errors;
@@ -879,6 +897,24 @@ TEST_F(PSDTest, TypeToolBlocksWithoutEngineDataOrWithBadVersionsKeepPixelLayers)
     }
 }
 
+TEST_F(PSDTest, TextPastTheFilesNodeBoundKeepsAPixelLayer) {
+    std::string engine = "<<\n/EngineDict\n<<\n/AArray [ ";
+    for (uint64_t i = 0; i < G3D::PsdTypeTool::kMaxNodes; ++i)
+        engine += "1 ";
+    engine += "]\n>>\n>>\n";
+    const Bytes item =
+        Builder().u32(10).text("EngineData").text("tdta").u32(uint32_t(engine.size())).text(engine).b;
+    RecordSpec r;
+    r.name = "T";
+    r.blocks = typeTool(50, 50, 1, item, 1);
+    std::string errors;
+    auto canvas = load(psdFile({r}, 1), errors);
+    ASSERT_TRUE(canvas) << errors;
+    EXPECT_EQ(errors, "TySh: the file's text layers hold too much text\n");
+    EXPECT_EQ(canvas->getLayer(0)->type(), LayerType::Bitmap);
+    EXPECT_EQ(pixelAt(*canvas->getLayer(0), 1, 1), (Pixel{80, 120, 160, 40}));
+}
+
 TEST_F(PSDTest, RectanglesBeyondTheTileRangeAreRefused) {
     RecordSpec far;
     far.left = 5000000;
@@ -937,6 +973,13 @@ TEST_F(PSDTest, AgPsdTextLayerBecomesATextLayer) {
     EXPECT_NE(caption->layerText()->text().find("Hi there"), std::string::npos);
     const G3D::Matrix2D expected(1, 0, 100, 0, 1, 50, 0, 0, 1);
     EXPECT_EQ(caption->layerText()->transform(), expected);
+    // Its fonts and its style come through the reader's answer too.
+    const LayerText& text = *caption->layerText();
+    ASSERT_EQ(text.fontSet().size(), 2u);
+    EXPECT_EQ(text.fontSet()[1]->name(), "ArialMT");
+    ASSERT_FALSE(text.characterStyleSheets().empty());
+    EXPECT_EQ(text.characterStyleSheets()[0]->fontIndex(), 1);
+    EXPECT_EQ(text.characterStyleSheets()[0]->fontSize(), 12.0f);
     EXPECT_EQ(canvas->getLayerViaLabel("Paper")->type(), LayerType::Bitmap);
 
     // Written back, the text layer is a pixel layer.

@@ -6,6 +6,7 @@
 #include "UI/AssetLibraryScan.h"
 #include "tests/Support/BoundedChild.h"
 #include "tests/Support/HostilePictures.h"
+#include "tests/Support/HostilePsds.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,23 @@ TEST_F(AssetEntryPreviewTest, HostilePicturesInAFolderArePreviewedSmallOrNotAtAl
             EXPECT_EQ(previewed->width, c.width);
         }
     }
+}
+
+// A FIFO named ".psd" gives no preview at once; a 3 GiB sparse PSD is
+// previewed from its one small layer.
+TEST_F(AssetEntryPreviewTest, LayeredPreviewsOfAPipeAndASparseFileStaySmall)
+{
+    ASSERT_TRUE(HostilePsds::makeFifo(path("pipe.psd")));
+    ASSERT_TRUE(HostilePsds::makeSparse(path("sparse.psd")));
+    const auto piped = preview(entry("pipe.psd"));
+    EXPECT_FALSE(piped->image);
+    EXPECT_EQ(piped->width, 0u);
+    const auto sparse = preview(entry("sparse.psd"));
+    ASSERT_TRUE(sparse->image);
+    EXPECT_EQ(sparse->width, uint32_t(HostilePsds::kSparseSide));
+    EXPECT_EQ(sparse->height, uint32_t(HostilePsds::kSparseSide));
+    EXPECT_EQ(sparse->image->data[0], HostilePsds::kSparseGrey);
+    EXPECT_EQ(sparse->image->data[3], 255);
 }
 
 TEST_F(AssetEntryPreviewTest, LayeredPreviewHasTheImageSizeAndIsOpaque)

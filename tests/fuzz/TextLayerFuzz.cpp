@@ -2,7 +2,7 @@
 // and the JSON document stored in panel files. Built by tests/fuzz/run-text-fuzz.
 
 #include "Core/LayerText.h"
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -25,6 +25,7 @@
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "Plugins/USD/UsdaReader.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostilePsds.h"
 #include "tests/Support/HostileModelFiles.h"
 #include "tests/Support/ThreeDsFile.h"
 
@@ -648,6 +649,9 @@ TEST_F(QAssetsPaletteWidgetTest, AHugeSparsePictureAndAPipePreviewWithTheProgram
     std::filesystem::resize_file(sparse, uint64_t(3) << 30);
     const std::string pipe = library() + "/Pictures/waiting.png";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The layered forms: a FIFO named ".psd" and a 64 x 64 PSD before a hole to 3 GiB.
+    ASSERT_TRUE(HostilePsds::makeFifo(library() + "/Pictures/waiting.psd"));
+    ASSERT_TRUE(HostilePsds::makeSparse(library() + "/Pictures/sparse.psd"));
     const auto resident = [] {
         std::ifstream statm("/proc/self/statm");
         unsigned long size = 0, pages = 0;
@@ -676,6 +680,15 @@ TEST_F(QAssetsPaletteWidgetTest, AHugeSparsePictureAndAPipePreviewWithTheProgram
     if (entry->preview->image) {
         EXPECT_LE(entry->preview->image->width, 8 * 3);
     }
+    if (item("Pictures/waiting.psd")) {
+        const auto piped = palette.entryOf(item("Pictures/waiting.psd"));
+        ASSERT_TRUE(piped && piped->preview);
+        EXPECT_FALSE(piped->preview->image);
+    }
+    ASSERT_TRUE(item("Pictures/sparse.psd"));
+    const auto layered = palette.entryOf(item("Pictures/sparse.psd"));
+    ASSERT_TRUE(layered && layered->preview && layered->preview->image);
+    EXPECT_EQ(layered->preview->width, uint32_t(HostilePsds::kSparseSide));
 }
 
 TEST_F(QAssetsPaletteWidgetTest, APaletteDestroyedWhileItsThreadRunsStopsIt)

@@ -12,7 +12,7 @@
 #include "Core/LayerTextStyleSheets.h"
 #include "Core/LayerTextTypes.h"
 #include "Core/Matrix2D.h"
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 #include "UI/Palettes/QCanvasToolsTextToolWidget.h"
 #include "UI/Palettes/QColorSwatchWidget.h"
 #include "tests/Support/TestFonts.h"

@@ -13,6 +13,7 @@
 #include "UI/Workspaces/QCanvasViewWidget.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 #include "tests/Support/HostilePictures.h"
+#include "tests/Support/HostilePsds.h"
 #include "tests/UI/TestWorkspaceWidget.h"
 #include "Viewport/CanvasGLSettings.h"
 #include "Viewport/DrawGLCanvas.h"
@@ -521,6 +522,36 @@ TEST_F(CanvasInput, ADropThatImportsNothingNamesEachFileAndRecordsNoStep) {
     const QString& text = workspace->boxes[0].text;
     EXPECT_TRUE(text.contains("notes.txt: not an image file type.")) << text.toStdString();
     EXPECT_TRUE(text.contains("fake.png is not a PNG picture; it was not read.")) << text.toStdString();
+}
+
+// A FIFO named ".psd" and a 3 GiB sparse PSD dropped together: the FIFO is
+// named in the drop's list at once (not waited on, by the layer count
+// either), the sparse one becomes its one small layer in one step.
+TEST_F(CanvasInput, ADroppedPipeNamedPsdIsRefusedAndASparseOneReadsSmall) {
+    if (!setUpPanel())
+        GTEST_SKIP() << skipReason;
+    auto* workspace = dynamic_cast<TestWorkspaceWidget*>(ws);
+    ASSERT_NE(workspace, nullptr);
+    const std::string pipe = (tempDir / "pipe.psd").string();
+    const std::string sparse = (tempDir / "sparse.psd").string();
+    ASSERT_TRUE(HostilePsds::makeFifo(pipe));
+    ASSERT_TRUE(HostilePsds::makeSparse(sparse));
+    EXPECT_EQ(QCanvasGLWidget::dropLayerCount({}, {pipe, sparse}), 2);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pipe)), QUrl::fromLocalFile(QString::fromStdString(sparse))});
+    const int layersBefore = panel->canvas()->layerCount();
+    workspace->boxes.clear();
+    QDropEvent drop(QPointF(viewPoint(20, 20)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(gl, &drop);
+    EXPECT_EQ(ws->undoQueue().size(), 1u);
+    ASSERT_EQ(panel->canvas()->layerCount(), layersBefore + 1);
+    const std::shared_ptr<Layer> layer = panel->canvas()->getCurrentLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->label(), "Background");
+    EXPECT_EQ(layer->boundingBox().width(), float(HostilePsds::kSparseSide));
+    ASSERT_EQ(workspace->boxes.size(), 1u);
+    const QString& text = workspace->boxes[0].text;
+    EXPECT_TRUE(text.contains("pipe.psd is not a regular file; it was not read.")) << text.toStdString();
 }
 
 // The hostile pictures dropped together: each refused picture is named

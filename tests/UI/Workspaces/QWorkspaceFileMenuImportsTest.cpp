@@ -8,6 +8,7 @@
 #include "../StalledFile.h"
 #include "../TestFileAccessUtils.h"
 #include "MenuUsageCapture.h"
+#include "tests/Support/HostilePsds.h"
 #include "Base/FileSystem.h"
 #include "Commands/Command.h"
 #include "Core/Canvas.h"
@@ -300,6 +301,36 @@ TEST_F(QWorkspaceFileMenuImportsTest, AnUpperCasePsdIsImportedLayerByLayerAsOneS
     std::string label;
     workspace.undoQueue().back()->label(label);
     EXPECT_EQ(label, "New Layers From Layered Image File");
+}
+
+// A ".psd" that is a FIFO is refused at once with its line, and a 3 GiB
+// sparse one is read as its one small layer: neither holds the window.
+TEST_F(QWorkspaceFileMenuImportsTest, APipeNamedPsdIsRefusedAndASparseOneReadsSmall)
+{
+    makeProject(1);
+    ASSERT_TRUE(HostilePsds::makeFifo(path("pipe.psd")));
+    ASSERT_TRUE(HostilePsds::makeSparse(path("sparse.psd")));
+    const int before = workspace.canvas()->layerCount();
+    access->answers.push_back(path("pipe.psd"));
+    menu.importImageAsLayerAction()->trigger();
+    EXPECT_EQ(workspace.canvas()->layerCount(), before);
+    EXPECT_TRUE(workspace.undoQueue().empty());
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts();
+    EXPECT_NE(boxTexts().find("PSD File Import Failed: 'pipe.psd'.\npipe.psd is not a regular file; it was not read."),
+              std::string::npos)
+        << boxTexts();
+
+    boxes.clear();
+    access->answers.push_back(path("sparse.psd"));
+    menu.importImageAsLayerAction()->trigger();
+    EXPECT_TRUE(boxes.empty()) << boxTexts();
+    ASSERT_EQ(workspace.canvas()->layerCount(), before + 1);
+    ASSERT_EQ(workspace.undoQueue().size(), 1u);
+    const std::shared_ptr<Layer> layer = workspace.canvas()->getCurrentLayer();
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->label(), "Background");
+    EXPECT_EQ(layer->boundingBox().width(), float(HostilePsds::kSparseSide));
+    EXPECT_EQ(layer->boundingBox().height(), float(HostilePsds::kSparseSide));
 }
 
 // Pictures that are not read, as a layer or as panels: each gives its line,

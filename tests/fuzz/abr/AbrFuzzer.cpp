@@ -6,7 +6,7 @@
 #include "Core/BrushAbrParser.h"
 #include "Core/BrushFolder.h"
 #include "Core/BrushPresets.h"
-#include "Core/PSDLayerText.h"
+#include "Base/PSDLayerText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Core/PSDLayerText.h"
+#include "Base/PSDLayerText.h"
 
 #include "Base/BinaryInput.h"
 #include "Base/BinaryOutput.h"

@@ -1,10 +1,9 @@
-#include "Core/PSDLayerText.h"
+#include "Base/PSDLayerText.h"
 
 #include "Base/BinaryInput.h"
-#include "Core/Log.h"
-#include "Core/PSDUtils.h"
 
 #include <bit>
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -45,11 +44,11 @@ void checkNesting(int depth) {
                                  " levels");
 }
 
-std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string& errors, int depth);
+std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string& errors, std::ostream* log, int depth);
 PSDValue readValueAt(BinaryInput& input, const std::string& typeKey, const std::string& key, std::string& errors,
-                     int depth);
+                     std::ostream* log, int depth);
 
-PSDValue readListAt(BinaryInput& input, std::string& errors, int depth) {
+PSDValue readListAt(BinaryInput& input, std::string& errors, std::ostream* log, int depth) {
     checkNesting(depth);
     const G3D::uint32 count = input.readUInt32();
     // No reserve from the count: every element costs at least its type key,
@@ -57,45 +56,46 @@ PSDValue readListAt(BinaryInput& input, std::string& errors, int depth) {
     auto list = std::make_shared<PSDLayerText::PSDList>();
     for (G3D::uint32 i = 0; i < count; ++i) {
         const std::string elementType = readCode(input);
-        list->push_back(readValueAt(input, elementType, "'readList'", errors, depth + 1));
+        list->push_back(readValueAt(input, elementType, "'readList'", errors, log, depth + 1));
     }
     return PSDValue(std::move(list));
 }
 
-PSDValue readObjectAt(BinaryInput& input, std::string& errors, int depth) {
-    return PSDValue(readDescriptorAt(input, errors, depth + 1));
+PSDValue readObjectAt(BinaryInput& input, std::string& errors, std::ostream* log, int depth) {
+    return PSDValue(readDescriptorAt(input, errors, log, depth + 1));
 }
 
 PSDValue readValueAt(BinaryInput& input, const std::string& typeKey, const std::string& key, std::string& errors,
-                     int depth) {
-    logStream() << "readOSTypeValue " << typeKey << " " << key << "\n";
-    if (typeKey == FMPSDUtils::typeText)
+                     std::ostream* log, int depth) {
+    if (log)
+        *log << "readOSTypeValue " << typeKey << " " << key << "\n";
+    if (typeKey == PSDLayerText::typeText)
         return PSDValue(PSDLayerText::readUnicodeString(input));
-    if (typeKey == FMPSDUtils::typeLong)
+    if (typeKey == PSDLayerText::typeLong)
         return PSDValue(static_cast<G3D::int32>(input.readUInt32()));
-    if (typeKey == FMPSDUtils::typeDouble)
+    if (typeKey == PSDLayerText::typeDouble)
         return PSDValue(std::bit_cast<double>(input.readUInt64()));
-    if (typeKey == FMPSDUtils::typeBool) {
+    if (typeKey == PSDLayerText::typeBool) {
         input.prepareToRead(1);
         return PSDValue(input.readUInt8() != 0);
     }
-    if (typeKey == FMPSDUtils::typeEnum)
+    if (typeKey == PSDLayerText::typeEnum)
         return PSDLayerText::readEnum(input);
-    if (typeKey == FMPSDUtils::typeUnitFloat)
+    if (typeKey == PSDLayerText::typeUnitFloat)
         return PSDLayerText::readUnitFloat(input);
-    if (typeKey == FMPSDUtils::typeRawData)
+    if (typeKey == PSDLayerText::typeRawData)
         return PSDLayerText::readBytes(input);
     if (typeKey == typeList)
-        return readListAt(input, errors, depth);
-    if (typeKey == FMPSDUtils::typeObject || typeKey == typeObjectAlt || typeKey == typeGlobalObject)
-        return readObjectAt(input, errors, depth);
+        return readListAt(input, errors, log, depth);
+    if (typeKey == PSDLayerText::typeObject || typeKey == typeObjectAlt || typeKey == typeGlobalObject)
+        return readObjectAt(input, errors, log, depth);
     // The format gives no length for an unknown value, so nothing can be
     // skipped: the reads that follow start inside its bytes.
     errors += "Unsupported OSType: " + typeKey + "\n";
     return PSDValue();
 }
 
-std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string& errors, int depth) {
+std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string& errors, std::ostream* log, int depth) {
     try {
         checkNesting(depth);
         auto descriptor = std::make_shared<PSDDescriptor>();
@@ -107,11 +107,13 @@ std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string&
         for (G3D::uint32 i = 0; i < count; ++i) {
             const std::string key = readLengthOrCode(input);
             const std::string typeKey = readCode(input);
-            PSDValue value = readValueAt(input, typeKey, key, errors, depth);
+            PSDValue value = readValueAt(input, typeKey, key, errors, log, depth);
             descriptor->items.emplace(key, std::move(value));
         }
-        PSDLayerText::PrettyPrinter printer;
-        logStream() << printer.print(*descriptor).str() << "\n";
+        if (log) {
+            PSDLayerText::PrettyPrinter printer;
+            *log << printer.print(*descriptor).str() << "\n";
+        }
         return descriptor;
     } catch (const std::exception& e) {
         errors += std::string("Exception in readDescriptor: ") + e.what() + "\n";
@@ -121,14 +123,15 @@ std::shared_ptr<PSDDescriptor> readDescriptorAt(BinaryInput& input, std::string&
 
 } // namespace
 
-std::shared_ptr<PSDLayerText::PSDDescriptor> PSDLayerText::readDescriptor(G3D::BinaryInput& input,
-                                                                          std::string& errors) {
-    return readDescriptorAt(input, errors, 0);
+std::shared_ptr<PSDLayerText::PSDDescriptor> PSDLayerText::readDescriptor(G3D::BinaryInput& input, std::string& errors,
+                                                                          std::ostream* log) {
+    return readDescriptorAt(input, errors, log, 0);
 }
 
 PSDLayerText::PSDValue PSDLayerText::readOSTypeValue(G3D::BinaryInput& input, const std::string& typeKey,
-                                                     const std::string& key, std::string& errors) {
-    return readValueAt(input, typeKey, key, errors, 0);
+                                                     const std::string& key, std::string& errors,
+                                                     std::ostream* log) {
+    return readValueAt(input, typeKey, key, errors, log, 0);
 }
 
 std::string PSDLayerText::readUnicodeString(G3D::BinaryInput& input) {
@@ -167,12 +170,12 @@ PSDLayerText::PSDValue PSDLayerText::readBytes(G3D::BinaryInput& input) {
     return PSDValue(std::move(value));
 }
 
-PSDLayerText::PSDValue PSDLayerText::readList(G3D::BinaryInput& input, std::string& errors) {
-    return readListAt(input, errors, 0);
+PSDLayerText::PSDValue PSDLayerText::readList(G3D::BinaryInput& input, std::string& errors, std::ostream* log) {
+    return readListAt(input, errors, log, 0);
 }
 
-PSDLayerText::PSDValue PSDLayerText::readObject(G3D::BinaryInput& input, std::string& errors) {
-    return readObjectAt(input, errors, 0);
+PSDLayerText::PSDValue PSDLayerText::readObject(G3D::BinaryInput& input, std::string& errors, std::ostream* log) {
+    return readObjectAt(input, errors, log, 0);
 }
 
 void PSDLayerText::readString16(G3D::BinaryInput& input, std::string& out) {

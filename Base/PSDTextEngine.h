@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     void toFloats(float* out, int count) const;
     // True exactly when the text is "true".
     bool toBool() const;
+
+    // Deep equality, used by the tests of the trees' travel between processes.
+    bool operator==(const PTValue& other) const = default;
 };
 
 // Parses one buffer of text engine data. The buffer is read, never kept.
@@ -38,7 +42,8 @@ public:
     // Deeper nesting than this is refused: real engine data nests about ten levels.
     static constexpr int kMaxNestingDepth = 64;
 
-    FMPSDTextEngineParser() = default;
+    // Diagnostic lines go to log when one is given.
+    explicit FMPSDTextEngineParser(std::ostream* log = nullptr) : m_log(log) {}
 
     // Parses the whole buffer. False when the data is malformed or truncated;
     // the root dictionary is then left empty and no text layer should be made.
@@ -48,14 +53,15 @@ public:
     size_t rootEntryCount() const { return m_root.size(); }
     const std::string& lastText() const { return m_lastText; }
 
-    // Writes the parsed tree to the diagnostic log.
-    void printParsedProperties() const;
+    // Writes the parsed tree as indented text.
+    void printParsedProperties(std::ostream& log) const;
 
     static void appendUtf16CodeUnitToUtf8(std::string& out, uint16_t unit);
 
 private:
     struct Malformed {};
 
+    void note(const std::string& line) const;
     uint8_t nextChar();
     uint16_t nextShort();
     void scanTillNextRealChar();
@@ -68,6 +74,7 @@ private:
     PTValue::List parseArrayWithName(const std::string& name, int depth);
     PTValue parseValue(const std::string& key, bool insideArrayElement, int depth);
 
+    std::ostream* m_log = nullptr;
     const uint8_t* m_data = nullptr; // the caller's buffer, only during parseData
     size_t m_length = 0;
     size_t m_position = 0;

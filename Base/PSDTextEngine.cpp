@@ -1,6 +1,4 @@
-#include "Core/PSDTextEngine.h"
-
-#include "Core/Log.h"
+#include "Base/PSDTextEngine.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -130,7 +128,7 @@ int FMPSDTextEngineParser::peekToNextRealChar() {
         ++p;
     }
     if (p >= m_length) {
-        logStream() << "ran off the end in peekToNextRealChar" << std::endl;
+        note("ran off the end in peekToNextRealChar");
         return -1;
     }
     return m_data[p];
@@ -141,7 +139,7 @@ std::string FMPSDTextEngineParser::scanNextWord() {
         ++m_position;
     }
     if (m_position >= m_length) {
-        logStream() << "running off the end! at " << m_position << " of " << m_length << std::endl;
+        note("running off the end! at " + std::to_string(m_position) + " of " + std::to_string(m_length));
         return std::string();
     }
     const size_t begin = m_position;
@@ -150,7 +148,7 @@ std::string FMPSDTextEngineParser::scanNextWord() {
     }
     const std::string word(reinterpret_cast<const char*>(m_data + begin), m_position - begin);
     if (m_position >= m_length) {
-        logStream() << "We're done!" << std::endl;
+        note("We're done!");
         m_unterminatedTail = word;
         return std::string();
     }
@@ -343,11 +341,14 @@ void printPTValue(std::ostream& log, const PTValue& value, int indent) {
 
 } // namespace
 
-void FMPSDTextEngineParser::printParsedProperties() const {
-    std::ostream& log = logStream();
+void FMPSDTextEngineParser::note(const std::string& line) const {
+    if (m_log)
+        *m_log << line << '\n';
+}
+
+void FMPSDTextEngineParser::printParsedProperties(std::ostream& log) const {
     for (const auto& [key, value] : m_root) {
         log << "=== " << key << " ===" << '\n';
         printPTValue(log, value, 1);
     }
-    log.flush();
 }

@@ -1,4 +1,4 @@
-#include "Core/PSDTextEngine.h"
+#include "Base/PSDTextEngine.h"
 
 #include "Base/Random.h"
 

@@ -71,19 +71,31 @@ public:
         void writeIndent();
     };
 
+    // Type keys of the values of a descriptor.
+    static inline const std::string typeText = "TEXT";
+    static inline const std::string typeLong = "long";
+    static inline const std::string typeDouble = "doub";
+    static inline const std::string typeBool = "bool";
+    static inline const std::string typeEnum = "enum";
+    static inline const std::string typeUnitFloat = "UntF";
+    static inline const std::string typeRawData = "tdta";
+    static inline const std::string typeObject = "Objc";
+
     // Null on failure, with one "Exception in readDescriptor: " line per open
-    // descriptor level appended to errors.
-    static std::shared_ptr<PSDDescriptor> readDescriptor(G3D::BinaryInput& input, std::string& errors);
+    // descriptor level appended to errors. Each value read and each
+    // descriptor's text form go to log when one is given.
+    static std::shared_ptr<PSDDescriptor> readDescriptor(G3D::BinaryInput& input, std::string& errors,
+                                                         std::ostream* log = nullptr);
     // key only names the value in the diagnostic line.
     static PSDValue readOSTypeValue(G3D::BinaryInput& input, const std::string& typeKey, const std::string& key,
-                                    std::string& errors);
+                                    std::string& errors, std::ostream* log = nullptr);
     static std::string readUnicodeString(G3D::BinaryInput& input);
     static PSDValue readEnum(G3D::BinaryInput& input);
     static PSDValue readUnitFloat(G3D::BinaryInput& input);
     static PSDValue readBytes(G3D::BinaryInput& input);
-    static PSDValue readList(G3D::BinaryInput& input, std::string& errors);
+    static PSDValue readList(G3D::BinaryInput& input, std::string& errors, std::ostream* log = nullptr);
     // Holds a null descriptor when the nested read failed.
-    static PSDValue readObject(G3D::BinaryInput& input, std::string& errors);
+    static PSDValue readObject(G3D::BinaryInput& input, std::string& errors, std::ostream* log = nullptr);
     // A uint32 count of 16-bit units, each kept as its low byte (zeros included).
     static void readString16(G3D::BinaryInput& input, std::string& out);
 
