@@ -2,8 +2,10 @@
 // Small helpers for controls: set a value with or without its signals,
 // style a collapsible section's header button, compose a rich help text.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -62,9 +64,22 @@ public:
     // frame wider or taller than available starts at available's left or top
     // edge, so its title bar stays on the screen.
     static QPoint framePlaceInside(const QRect& frame, const QRect& available);
+    // The client rectangle of a top-level window whose frame (the client
+    // with margins around it) stands inside available: the client made no
+    // larger than the area leaves once the margins are counted, though never
+    // below minimum, then its frame placed by framePlaceInside.
+    static QRect clientPlaceInside(const QRect& client, const QMargins& margins, const QSize& minimum,
+                                   const QRect& available);
+    // The frame counted around a window the window manager has not framed
+    // yet, when no other window of the program shows its frame: at least as
+    // wide as the title bars and borders of common window managers, so the
+    // real frame fits where this one did.
+    static constexpr QMargins kUnknownFrame{10, 40, 10, 10};
     // Keeps the top-level window's frame inside its screen's available area
-    // (framePlaceInside) each time it is shown, and again once the window
-    // manager has framed it.
+    // (clientPlaceInside) each time it is shown, and again once the window
+    // manager has framed it: a window shown for the first time is centred
+    // over its parent window, or on the screen, and a window larger than the
+    // area is made to fit it where its minimum size allows.
     static void keepInsideScreen(QWidget* window);
 
     static const char* const documentationBaseAddress;
