@@ -1,7 +1,7 @@
-// A layer cut in one running program and pasted into another on the same
+// Layers cut in one running program and pasted into another on the same
 // display, through the X clipboard they share: the second program reads the
-// first one's layer record and adds the layer, pixels and name, to its own
-// panel, which its save then holds.
+// first one's layer-data record and adds the layers, pixels, names and
+// nesting, to its own panel, which its save then holds.
 
 #include "QuarvelProcess.h"
 
@@ -29,18 +29,28 @@ namespace {
 
 const int kTimeoutMs = 60000;
 
-// A project folder with one saved panel; its current layer is named and,
-// when painted, holds a red rectangle.
-std::string makeProject(const QString& folder, const std::string& name, const std::string& layerName, bool painted) {
+// A project folder with one saved panel. With a group, its current layer is
+// the group "Box Group" holding "Red Box", a red rectangle, both selected:
+// their cut writes the layer-data record (a single bitmap layer would go to
+// the clipboard as a picture).
+std::string makeProject(const QString& folder, const std::string& name, bool group) {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/").toStdString() + name + ".zqz";
     Project project(320, 180);
     project.setCurrentFilePath(file);
     auto panel = std::make_shared<Panel>("P1", 320, 180, nullptr);
-    std::shared_ptr<Layer> layer = panel->canvas()->getCurrentLayer();
-    layer->setLabel(layerName);
-    if (painted)
-        layer->fillColorLayer(20, 20, 120, 90, 200, 30, 10, 255);
+    Canvas* canvas = panel->canvas();
+    canvas->getCurrentLayer()->setLabel("Blank");
+    if (group) {
+        auto boxes = std::make_shared<Layer>("Box Group", LayerType::Group);
+        canvas->addLayer(boxes, "", false, false);
+        auto box = std::make_shared<Layer>("Red Box");
+        box->fillColorLayer(20, 20, 120, 90, 200, 30, 10, 255);
+        canvas->addLayer(box, boxes->uuid(), false, true);
+        // Both selected: a group's record holds only the group itself.
+        canvas->setCurrentLayer(boxes, true);
+        canvas->currentSelectedtLayerUuids()[box->uuid()] = true;
+    }
     SimpleImage white(320, 180, 4);
     std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
     panel->setPreviewImageCompressed(white.compressJPEG(90));
@@ -82,16 +92,16 @@ struct Running {
 
 } // namespace
 
-TEST(CopiedLayersProgramTest, ALayerCutInOneRunningProgramPastesIntoAnother) {
+TEST(CopiedLayersProgramTest, LayersCutInOneRunningProgramPasteIntoAnother) {
     SKIP_WITHOUT_PROGRAM();
     Running source;
     Running target;
-    const std::string sourceFile = makeProject(source.quarvel.home() + "/Documents/Source", "Source", "Red Box", true);
-    const std::string targetFile = makeProject(target.quarvel.home() + "/Documents/Target", "Target", "Blank", false);
+    const std::string sourceFile = makeProject(source.quarvel.home() + "/Documents/Source", "Source", true);
+    const std::string targetFile = makeProject(target.quarvel.home() + "/Documents/Target", "Target", false);
 
     ASSERT_NO_FATAL_FAILURE(source.open(sourceFile, "Source.zqz"));
     source.quarvel.pressKey(source.window, "ctrl+x");
-    ASSERT_TRUE(source.ran("Cut Layer")) << source.quarvel.standardError().toStdString();
+    ASSERT_TRUE(source.ran("Cut Layers")) << source.quarvel.standardError().toStdString();
 
     // The second program starts while the first holds the clipboard.
     ASSERT_NO_FATAL_FAILURE(target.open(targetFile, "Target.zqz"));
@@ -101,11 +111,12 @@ TEST(CopiedLayersProgramTest, ALayerCutInOneRunningProgramPastesIntoAnother) {
     ASSERT_TRUE(target.quarvel.pollUntil(
         [&] { return target.quarvel.standardError().contains("QSaveAllProgressBarThread::exec"); }, kTimeoutMs))
         << target.quarvel.standardError().toStdString();
-    for (Running* running : {&target, &source}) {
-        ASSERT_TRUE(running->quarvel.requestClose(running->window));
-        EXPECT_TRUE(running->quarvel.waitForExit(kTimeoutMs)) << running->quarvel.standardError().toStdString();
-    }
+    // Saved, the target closes without a question; the source, whose cut
+    // is not saved, is not asked about it.
+    ASSERT_TRUE(target.quarvel.requestClose(target.window));
+    EXPECT_TRUE(target.quarvel.waitForExit(kTimeoutMs)) << target.quarvel.standardError().toStdString();
     EXPECT_EQ(target.quarvel.exitCode(), 0);
+    source.quarvel.kill();
 
     // The target's saved panel holds its own layer and the pasted one.
     Project project(320, 180);
@@ -115,15 +126,22 @@ TEST(CopiedLayersProgramTest, ALayerCutInOneRunningProgramPastesIntoAnother) {
     ASSERT_EQ(project.panelCount(), 1u);
     std::shared_ptr<Panel> panel = project.panel(size_t(0));
     ASSERT_TRUE(panel && panel->loadCanvas(errors)) << errors;
-    std::shared_ptr<Layer> pasted;
+    // Its own layer, and the group with the red box inside.
+    std::shared_ptr<Layer> pastedGroup;
     bool blank = false;
+    std::string labels;
     for (const std::shared_ptr<Layer>& layer : panel->canvas()->getLayers()) {
-        if (layer->label() == "Red Box")
-            pasted = layer;
+        labels += "\"" + layer->label() + "\" ";
+        if (layer->label() == "Box Group")
+            pastedGroup = layer;
         blank = blank || layer->label() == "Blank";
     }
-    EXPECT_TRUE(blank);
-    ASSERT_TRUE(pasted);
+    EXPECT_TRUE(blank) << labels;
+    ASSERT_TRUE(pastedGroup) << labels;
+    EXPECT_EQ(pastedGroup->type(), LayerType::Group);
+    ASSERT_EQ(pastedGroup->children().size(), 1u) << labels;
+    const std::shared_ptr<Layer> pasted = pastedGroup->children().front();
+    EXPECT_EQ(pasted->label(), "Red Box");
     const uint8_t* inside = pasted->getPixel(60, 60);
     ASSERT_TRUE(inside);
     EXPECT_EQ((std::array<int, 4>{inside[0], inside[1], inside[2], inside[3]}), (std::array<int, 4>{200, 30, 10, 255}));

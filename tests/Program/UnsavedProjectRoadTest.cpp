@@ -334,7 +334,8 @@ TEST_F(UnsavedProjectRoadTest, TheExportOfAProjectWithoutAFileNamesItsFolderAndT
                                      qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/unsaved-export.png"});
     // Nothing was written, so no folder was made: neither the one the
     // dialog proposed nor one named with a leading space.
-    EXPECT_FALSE(QFileInfo::exists(documents + "/Export")) << QDir(documents).entryList().join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(documents + "/Export"))
+        << QDir(documents + "/Export").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
     for (const QString& name : QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(' ')) << name.toStdString();
     ASSERT_TRUE(road.press("OK")) << road.describe();
