@@ -16,11 +16,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -232,3 +234,12 @@ void QtUtils::keepInsideScreen(QWidget* window) {
     window->installEventFilter(new InsideScreen(window));
 }
 
+void QtUtils::selectPressedRow(QTreeWidget& tree, const QMouseEvent& press) {
+    QTreeWidgetItem* pressed = tree.itemAt(press.position().toPoint());
+    if (!pressed || pressed->isSelected() || press.button() != Qt::LeftButton ||
+        (press.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    tree.clearSelection();
+    pressed->setSelected(true);
+    tree.setCurrentItem(pressed, 0, QItemSelectionModel::NoUpdate);
+}

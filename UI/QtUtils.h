@@ -17,9 +17,11 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QMessageBox;
+class QMouseEvent;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 class QtUtils {
@@ -81,6 +83,14 @@ public:
     // over its parent window, or on the screen, and a window larger than the
     // area is made to fit it where its minimum size allows.
     static void keepInsideScreen(QWidget* window);
+
+    // A tree whose drags take its selected rows: a plain press on a row
+    // outside the selection makes that row the selection. After a drop the
+    // tree never saw its button's release (the drag took it), and its own
+    // press handling then leaves the row unselected, so that the drag the
+    // press starts would carry the selection of the drag before. Called
+    // before the tree's own press handling.
+    static void selectPressedRow(QTreeWidget& tree, const QMouseEvent& press);
 
     static const char* const documentationBaseAddress;
     // The user forum and the bug-submission page, opened from the Help menu.

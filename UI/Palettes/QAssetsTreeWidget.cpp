@@ -18,6 +18,7 @@
 #include "UI/Palettes/QAssetsPaletteWidget.h"
 #include "UI/Palettes/QTreeDropOverlay.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -127,18 +128,7 @@ void QAssetsTreeWidget::mousePressEvent(QMouseEvent* event)
         m_pressed = true;
         m_pressPosition = event->globalPosition().toPoint();
     }
-    // A drag takes the selected entries. After a drop the tree never saw its
-    // button's release (the drag took it), and its own press handling then
-    // leaves another row unselected: a plain press on a row outside the
-    // selection makes that row the selection here, so that the drag it may
-    // start carries what is under the pointer.
-    QTreeWidgetItem* pressed = itemAt(event->position().toPoint());
-    if (pressed && !pressed->isSelected() && event->button() == Qt::LeftButton &&
-        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
-        clearSelection();
-        pressed->setSelected(true);
-        setCurrentItem(pressed, 0, QItemSelectionModel::NoUpdate);
-    }
+    QtUtils::selectPressedRow(*this, *event);
     QTreeWidget::mousePressEvent(event);
 }
 
