@@ -738,16 +738,18 @@ void QWorkspaceEditMenu::pasteLayers(const std::vector<std::string>& targets) {
         return;
     // The list names a panel and its layers by uuid, and may come from
     // another copy of the program: only what this project holds is taken,
-    // and a list naming nothing of it pastes nothing.
+    // and a list naming nothing of it pastes nothing. A canvas not held here
+    // is not loaded for the check: the duplicate loads it and skips a layer
+    // it does not hold.
     const std::string source = entries.front().panelUuid;
     Project* project = openProject();
     const std::shared_ptr<Panel> sourcePanel = project ? project->panel(source) : nullptr;
-    Canvas* sourceCanvas = sourcePanel ? sourcePanel->canvas(true) : nullptr;
-    if (!sourceCanvas)
+    if (!sourcePanel)
         return;
+    const Canvas* sourceCanvas = sourcePanel->canvas();
     std::vector<std::string> layers;
     for (const LayersDragPayload::Entry& entry : entries)
-        if (entry.panelUuid == source && entry.selected && sourceCanvas->hasLayer(entry.layerUuid))
+        if (entry.panelUuid == source && entry.selected && (!sourceCanvas || sourceCanvas->hasLayer(entry.layerUuid)))
             layers.push_back(entry.layerUuid);
     if (layers.empty())
         return;
