@@ -76,8 +76,9 @@ std::string programPath(const char* name);
 
 // At most kMaxReadersAtOnce readers run at once, and their memory limits
 // together stay within kMemoryBudget (a reader whose limit alone passes it
-// runs alone); other reads wait for their turn. A warm reader holds its
-// slot for as long as it lives.
+// runs alone); other reads wait for their turn. A slot is held for one
+// request, while a reader works on it: a warm reader waiting between
+// requests holds none.
 inline constexpr unsigned kMaxReadersAtOnce = 8;
 inline constexpr uint64_t kMemoryBudget = uint64_t(8) << 30;
 

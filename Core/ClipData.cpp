@@ -210,7 +210,9 @@ bool ClipData::acceptsLayout(int sampleRate, int channels) {
         m_failureText = G3D::format("The audio's sample rate of %d Hz is outside the %d Hz to %d Hz that can be read: ",
                                     sampleRate, minInputSampleRate, maxInputSampleRate) +
                         m_filePath + "\n";
-    } else if (channels < 1 || channels > maxInputChannels) {
+    } else if (channels < 1) {
+        m_failureText = "The audio has no channels: " + m_filePath + "\n";
+    } else if (channels > maxInputChannels) {
         m_failureText = G3D::format("The audio's %d channels are more than the %d that can be mixed: ", channels,
                                     maxInputChannels) +
                         m_filePath + "\n";

@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -49,20 +48,27 @@ bool askOtherVersion() {
 
 const char* flag(bool value) { return value ? "1" : "0"; }
 
-// A value as UTF-8, a slice at a time: a value may be as long as the
-// document allows, and the dump need not hold a second copy of it.
+// A value as UTF-8, cut after its first kDumpValueChars characters (never
+// inside a surrogate pair), with its length when it was cut.
 struct DumpText {
     const QString& value;
 };
 
 std::ostream& operator<<(std::ostream& log, DumpText text) {
-    constexpr qsizetype kSlice = 1 << 16;
-    QStringEncoder encoder(QStringConverter::Utf8);
-    for (qsizetype at = 0; at < text.value.size(); at += kSlice) {
-        const QByteArray bytes = encoder.encode(QStringView(text.value).mid(at, kSlice));
-        log.write(bytes.constData(), std::streamsize(bytes.size()));
-    }
+    qsizetype shown = std::min(text.value.size(), FinalCutPro7Utils::kDumpValueChars);
+    if (shown < text.value.size() && shown > 0 && text.value.at(shown - 1).isHighSurrogate())
+        --shown;
+    const QByteArray bytes = QStringView(text.value).left(shown).toUtf8();
+    log.write(bytes.constData(), std::streamsize(bytes.size()));
+    if (shown < text.value.size())
+        log << "... (" << text.value.size() << " characters)";
     return log;
+}
+
+// The line that counts what a list leaves out of the dump.
+void dumpLeftOut(std::ostream& log, size_t count, const char* what) {
+    if (count > FinalCutPro7Utils::kDumpEntries)
+        log << "... " << count - FinalCutPro7Utils::kDumpEntries << " more " << what << " of " << count << "\n";
 }
 
 } // namespace
@@ -81,19 +87,23 @@ void FinalCutPro7Utils::printFinalCut7XMLData(const FinalCut7XML& xml) {
             log << DumpText{*value} << "\n";
     }
     log << "Tracks:\n";
+    size_t tracks = 0;
     for (const auto& track : xml.tracks) {
-        if (!track)
+        if (!track || ++tracks > kDumpEntries)
             continue;
         log << "enable       " << flag(track->enable) << "\n";
         log << "locked       " << flag(track->locked) << "\n";
         log << "type         " << track->type << "\n";
-        for (size_t i = 0; i < track->clipUuids.size(); ++i)
+        for (size_t i = 0; i < std::min(track->clipUuids.size(), kDumpEntries); ++i)
             log << i << "    " << DumpText{track->clipUuids[i]} << "\n";
+        dumpLeftOut(log, track->clipUuids.size(), "clip uuids");
         log << rule << "\n";
     }
+    dumpLeftOut(log, tracks, "tracks");
     log << "Clips:\n";
+    size_t clips = 0;
     for (const auto& [uuid, clip] : xml.clips) {
-        if (!clip)
+        if (!clip || ++clips > kDumpEntries)
             continue;
         log << "name       " << DumpText{clip->name} << "\n";
         log << "timeStart  " << DumpText{clip->timeStart} << "\n";
@@ -107,6 +117,7 @@ void FinalCutPro7Utils::printFinalCut7XMLData(const FinalCut7XML& xml) {
         log << "scale      " << DumpText{clip->scale} << "\n";
         log << rule << "\n";
     }
+    dumpLeftOut(log, clips, "clips");
 }
 
 QStringList FinalCutPro7Utils::trackItems(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks,

@@ -74,7 +74,17 @@ public:
     // (false leaves an empty model; a document refused is not asked about).
     static void readFinalCut7XMLData(QXmlStreamReaderPlus& reader, FinalCut7XML& xml,
                                      const std::function<bool()>& acceptOtherVersion);
+    // Writes the model to the log within kDumpMaxBytes, whatever the
+    // document: the project's values, the first kDumpEntries tracks with the
+    // first kDumpEntries clip uuids of each and the first kDumpEntries clips,
+    // each value cut after kDumpValueChars characters, and a line counting
+    // what each list leaves out.
     static void printFinalCut7XMLData(const FinalCut7XML& xml);
+    static constexpr size_t kDumpEntries = 10;
+    static constexpr qsizetype kDumpValueChars = 120;
+    // Every value line at most a label, three UTF-8 bytes a character and
+    // the cut's note: 6 + 10 x 10 + 10 x 10 of them, a few short lines more.
+    static constexpr size_t kDumpMaxBytes = 96 * 1024;
 
     // Asks for a video track; its position in tracks, or -1.
     static int selectTrack(const std::deque<std::shared_ptr<FinalCut7XMLTrack>>& tracks);

@@ -148,8 +148,19 @@ void QExportProgressBarThread::exec() {
         return;
 
     // The parent folder must exist; the export folder in it is made when
-    // missing and kept when it is there. Either must take new files.
+    // missing and kept when it is there. Either must take new files. An
+    // export that can write nothing (only the copy of a project that has no
+    // folder yet) makes no folder: it says why at once.
     m_exportFolder = m_settings.exportFolder();
+    const bool writesFiles = m_settings.exportImages || m_settings.exportVideo || m_settings.exportProjectXML ||
+                             m_settings.exportFinalCutProXML || m_settings.exportScene3D || m_settings.exportPDF ||
+                             (m_settings.exportProjectCopy && !m_project->projectFolder().empty());
+    if (!writesFiles) {
+        setMax(1);
+        if (m_settings.exportProjectCopy)
+            exportProject();
+        return;
+    }
     std::string folder;
     std::string reason;
     if (!prepareExportFolder(folder, reason)) {

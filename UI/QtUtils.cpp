@@ -16,11 +16,13 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -129,61 +131,98 @@ QPoint QtUtils::framePlaceInside(const QRect& frame, const QRect& available) {
             axis(frame.top(), frame.height(), available.top(), available.height())};
 }
 
-namespace {
-
-// The frame the window has, or will have once the window manager frames it:
-// until it is framed, the margins of another framed window of the program.
-QRect expectedFrame(const QWidget& window) {
-    QMargins margins;
-    if (const QWindow* handle = window.windowHandle())
-        margins = handle->frameMargins();
-    if (margins.isNull())
-        for (const QWidget* other : QApplication::topLevelWidgets())
-            if (other != &window && other->isVisible() && other->windowHandle() &&
-                !other->windowHandle()->frameMargins().isNull()) {
-                margins = other->windowHandle()->frameMargins();
-                break;
-            }
-    return window.geometry().marginsAdded(margins);
+QRect QtUtils::clientPlaceInside(const QRect& client, const QMargins& margins, const QSize& minimum,
+                                 const QRect& available) {
+    const QSize room = available.size().shrunkBy(margins);
+    const QSize size = client.size().boundedTo(room).expandedTo(minimum);
+    const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
+    const QPoint corner = framePlaceInside(frame, available);
+    return QRect(corner + QPoint(margins.left(), margins.top()), size);
 }
 
-// Moves its window inside the screen when it is shown, and when it moves in
-// the second after, as the window manager frames and places it: a few times
-// a showing at most, so that a window manager that insists wins, and never
-// where the user has moved it later.
+namespace {
+
+// The frame margins the window has, or will have once the window manager
+// frames it: until it is framed, those of another framed window of the
+// program, else a frame wide enough for common window managers.
+QMargins expectedMargins(const QWidget& window) {
+    if (const QWindow* handle = window.windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && other->windowHandle() &&
+            !other->windowHandle()->frameMargins().isNull())
+            return other->windowHandle()->frameMargins();
+    return QtUtils::kUnknownFrame;
+}
+
+// Places its window inside the screen when it is shown, before the window
+// manager sees it, and again in the second after, as the window manager
+// frames it and the real frame becomes known: a few times a showing at
+// most, so that a window manager that insists wins, and never where the
+// user has moved it later. The client's own geometry is set, never the
+// frame's corner: before the window is framed Qt cannot tell them apart.
 class InsideScreen : public QObject {
 public:
     explicit InsideScreen(QWidget* window) : QObject(window), m_window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_window) {
-            if (event->type() == QEvent::Show) {
-                m_moves = 0;
-                m_shown.start();
-                place();
-            } else if (event->type() == QEvent::Move && m_shown.isValid() && m_shown.elapsed() < 1000) {
-                place();
-            }
+        if (watched != m_window)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::Show:
+            // A size the user or the program chose since the last placing
+            // is the size wanted now.
+            if (m_window->size() != m_placedSize)
+                m_wanted = m_window->size();
+            m_moves = 0;
+            m_shown.start();
+            place(!m_window->testAttribute(Qt::WA_Moved));
+            break;
+        case QEvent::Hide:
+            m_shown.invalidate();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            if (m_shown.isValid() && m_shown.elapsed() < 1000 && m_window->isVisible())
+                place(false);
+            break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void place() {
+    void place(bool centre) {
         const QScreen* screen = m_window->screen();
         if (!screen || m_moves >= 3)
             return;
-        const QRect frame = expectedFrame(*m_window);
-        const QPoint corner = QtUtils::framePlaceInside(frame, screen->availableGeometry());
-        if (corner == frame.topLeft())
+        const QRect available = screen->availableGeometry();
+        const QMargins margins = expectedMargins(*m_window);
+        QRect client(m_window->geometry().topLeft(), m_wanted);
+        if (centre) {
+            // As a dialog would centre itself, the frame counted in.
+            const QWidget* parent = m_window->parentWidget() ? m_window->parentWidget()->window() : nullptr;
+            const QRect over = parent && parent->isVisible() ? parent->frameGeometry() : available;
+            client.moveCenter(over.center() +
+                              QPoint(margins.left() - margins.right(), margins.top() - margins.bottom()) / 2);
+        }
+        const QRect placed = QtUtils::clientPlaceInside(client, margins, m_window->minimumSize(), available);
+        // Placed by this, the window is not centred again by QDialog's own
+        // guess at its frame.
+        m_window->setAttribute(Qt::WA_Moved);
+        if (placed == m_window->geometry())
             return;
         ++m_moves;
-        // move() places the corner of a top-level window's frame.
-        m_window->move(corner);
+        m_placedSize = placed.size();
+        m_window->setGeometry(placed);
     }
 
     QWidget* m_window;
     QElapsedTimer m_shown;
+    QSize m_wanted;
+    QSize m_placedSize;
     int m_moves = 0;
 };
 
@@ -195,3 +234,12 @@ void QtUtils::keepInsideScreen(QWidget* window) {
     window->installEventFilter(new InsideScreen(window));
 }
 
+void QtUtils::selectPressedRow(QTreeWidget& tree, const QMouseEvent& press) {
+    QTreeWidgetItem* pressed = tree.itemAt(press.position().toPoint());
+    if (!pressed || pressed->isSelected() || press.button() != Qt::LeftButton ||
+        (press.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        return;
+    tree.clearSelection();
+    pressed->setSelected(true);
+    tree.setCurrentItem(pressed, 0, QItemSelectionModel::NoUpdate);
+}

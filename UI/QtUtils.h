@@ -2,8 +2,10 @@
 // Small helpers for controls: set a value with or without its signals,
 // style a collapsible section's header button, compose a rich help text.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -15,9 +17,11 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
 class QMessageBox;
+class QMouseEvent;
 class QSlider;
 class QSpinBox;
 class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 class QtUtils {
@@ -62,10 +66,31 @@ public:
     // frame wider or taller than available starts at available's left or top
     // edge, so its title bar stays on the screen.
     static QPoint framePlaceInside(const QRect& frame, const QRect& available);
+    // The client rectangle of a top-level window whose frame (the client
+    // with margins around it) stands inside available: the client made no
+    // larger than the area leaves once the margins are counted, though never
+    // below minimum, then its frame placed by framePlaceInside.
+    static QRect clientPlaceInside(const QRect& client, const QMargins& margins, const QSize& minimum,
+                                   const QRect& available);
+    // The frame counted around a window the window manager has not framed
+    // yet, when no other window of the program shows its frame: at least as
+    // wide as the title bars and borders of common window managers, so the
+    // real frame fits where this one did.
+    static constexpr QMargins kUnknownFrame{10, 40, 10, 10};
     // Keeps the top-level window's frame inside its screen's available area
-    // (framePlaceInside) each time it is shown, and again once the window
-    // manager has framed it.
+    // (clientPlaceInside) each time it is shown, and again once the window
+    // manager has framed it: a window shown for the first time is centred
+    // over its parent window, or on the screen, and a window larger than the
+    // area is made to fit it where its minimum size allows.
     static void keepInsideScreen(QWidget* window);
+
+    // A tree whose drags take its selected rows: a plain press on a row
+    // outside the selection makes that row the selection. After a drop the
+    // tree never saw its button's release (the drag took it), and its own
+    // press handling then leaves the row unselected, so that the drag the
+    // press starts would carry the selection of the drag before. Called
+    // before the tree's own press handling.
+    static void selectPressedRow(QTreeWidget& tree, const QMouseEvent& press);
 
     static const char* const documentationBaseAddress;
     // The user forum and the bug-submission page, opened from the Help menu.

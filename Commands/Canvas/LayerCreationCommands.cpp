@@ -8,6 +8,8 @@
 #include "Core/Guid.h"
 #include "Core/SimpleImage.h"
 
+#include <unordered_set>
+
 using namespace CanvasCommandSteps;
 
 namespace {
@@ -241,15 +243,42 @@ void AddLayersCommand::exec() {
     previous_.capture(*canvas);
     SelectedLayerMap newSelection;
     addedLayerUuids_.clear();
-    for (size_t i = 0; i < layers_.size(); ++i) {
+    // A layer placed at a layer that this command also adds (a pasted group
+    // comes after its own layers) goes in once that layer is in the canvas;
+    // the others go in their order.
+    std::unordered_set<std::string> notAdded;
+    std::vector<size_t> waiting;
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i]) {
+            notAdded.insert(layers_[i]->uuid());
+            waiting.push_back(i);
+        }
+    const auto add = [&](size_t i) {
         const std::shared_ptr<Layer>& layer = layers_[i];
-        if (!layer) continue;
         const std::string reference = i < referenceUuids_.size() ? referenceUuids_[i] : std::string();
         const bool intoGroup = i < intoGroupFlags_.size() && intoGroupFlags_[i];
         canvas->addLayer(layer, reference, true, intoGroup);
+        notAdded.erase(layer->uuid());
         newSelection[layer->uuid()] = true;
         addedLayerUuids_.push_back(layer->uuid());
         thumbnail(layer);
+    };
+    while (!waiting.empty()) {
+        std::vector<size_t> later;
+        for (size_t i : waiting) {
+            const std::string reference = i < referenceUuids_.size() ? referenceUuids_[i] : std::string();
+            if (reference != layers_[i]->uuid() && notAdded.count(reference))
+                later.push_back(i);
+            else
+                add(i);
+        }
+        // References that name each other in a ring: the rest in their order.
+        if (later.size() == waiting.size()) {
+            for (size_t i : later)
+                add(i);
+            later.clear();
+        }
+        waiting = std::move(later);
     }
     if (!newSelection.empty()) {
         canvas->setCurrentLayer(newSelection.begin()->first, true);
@@ -264,8 +293,10 @@ void AddLayersCommand::exec() {
 void AddLayersCommand::undo() {
     Canvas* canvas = canvasFor(Operation::Undo);
     if (!canvas) return;
-    for (const std::string& uuid : addedLayerUuids_)
-        if (canvas->hasLayer(uuid)) canvas->removeLayer(uuid);
+    // The last added first: a layer inside a group added with it leaves the
+    // group, which a redo then adds again without it.
+    for (auto uuid = addedLayerUuids_.rbegin(); uuid != addedLayerUuids_.rend(); ++uuid)
+        if (canvas->hasLayer(*uuid)) canvas->removeLayer(*uuid);
     previous_.restore(*canvas);
     setPanelChangedSinceSave();
     setPanelCanvasPreviewChanged();

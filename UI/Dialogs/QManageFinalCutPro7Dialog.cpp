@@ -8,6 +8,7 @@
 #include "Core/Project.h"
 #include "UI/CurrentApplication.h"
 #include "UI/FinalCutPro7Utils.h"
+#include "UI/QtUtils.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -79,6 +80,9 @@ QManageFinalCutPro7Dialog::QManageFinalCutPro7Dialog(QWidget* parent,
                                                      std::deque<std::shared_ptr<FinalCut7XMLClip>>& clips)
     : QDialog(parent), m_ui(std::make_unique<Ui_manageFinalCutPro7Dialog>()), m_clips(clips) {
     m_ui->setupUi(this);
+    // 800 x 800: on a smaller screen it is fitted to the screen, its buttons
+    // on it.
+    QtUtils::keepInsideScreen(this);
     QTreeWidget* tree = m_ui->treeWidget;
     tree->setHeaderLabels({QString(), tr("Clip Name"), tr("Clip Source"), tr("Sync Panel")});
     tree->setColumnWidth(0, 40);

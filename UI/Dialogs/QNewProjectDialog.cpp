@@ -47,6 +47,7 @@ bool allowFolder(const std::string& folder, const std::string& message) {
 QNewProjectDialog::QNewProjectDialog(QWidget* parent, Project* project)
     : QDialog(parent), m_ui(std::make_unique<Ui_NewProjectDialog>()), m_project(project) {
     m_ui->setupUi(this);
+    QtUtils::keepInsideScreen(this);
     m_ui->setProjectDefaultsPushButton->setStyleSheet("font-size: 11px; font-weight: bold;");
 
     const QString documents = g_customApplication ? g_customApplication->defaultDocumentFilePath() : QString();

@@ -18,6 +18,7 @@
 #include "UI/Palettes/QAssetsPaletteWidget.h"
 #include "UI/Palettes/QTreeDropOverlay.h"
 #include "UI/QCustomApplication.h"
+#include "UI/QtUtils.h"
 #include "UI/Workspaces/CanvasAssetsPayload.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
 
@@ -127,6 +128,7 @@ void QAssetsTreeWidget::mousePressEvent(QMouseEvent* event)
         m_pressed = true;
         m_pressPosition = event->globalPosition().toPoint();
     }
+    QtUtils::selectPressedRow(*this, *event);
     QTreeWidget::mousePressEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include "UI/QCustomApplication.h"
 #include "UI/QPanelUtils.h"
 #include "UI/QProjectPanelManager.h"
+#include "UI/QtUtils.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -79,6 +80,7 @@ void QWasteBinTreeWidget::mousePressEvent(QMouseEvent* event)
         m_pressed = true;
         m_pressPosition = roundedGlobal(event);
     }
+    QtUtils::selectPressedRow(*this, *event);
     QTreeWidget::mousePressEvent(event);
 }
 

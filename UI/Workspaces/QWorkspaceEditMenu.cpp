@@ -62,7 +62,8 @@ namespace {
 constexpr const char* kEditMenuEvent = "MenuEdit";
 
 // The clipboard, when it holds data. Our own record formats are taken only
-// from this application: another program's data offers images and text.
+// from this program (any running copy of it): another program's data offers
+// images and text.
 const QMimeData* clipboardData() { return QGuiApplication::clipboard()->mimeData(); }
 bool hasOwnFormat(const QMimeData* data, const char* mime) {
     return data && data->hasFormat(QString::fromLatin1(mime)) && isOwnData(data);
@@ -735,11 +736,23 @@ void QWorkspaceEditMenu::pasteLayers(const std::vector<std::string>& targets) {
     std::vector<LayersDragPayload::Entry> entries;
     if (!LayersDragPayload::read(data->data(QString::fromLatin1(kLayersMime)), entries) || entries.empty())
         return;
+    // The list names a panel and its layers by uuid, and may come from
+    // another copy of the program: only what this project holds is taken,
+    // and a list naming nothing of it pastes nothing. A canvas not held here
+    // is not loaded for the check: the duplicate loads it and skips a layer
+    // it does not hold.
     const std::string source = entries.front().panelUuid;
+    Project* project = openProject();
+    const std::shared_ptr<Panel> sourcePanel = project ? project->panel(source) : nullptr;
+    if (!sourcePanel)
+        return;
+    const Canvas* sourceCanvas = sourcePanel->canvas();
     std::vector<std::string> layers;
     for (const LayersDragPayload::Entry& entry : entries)
-        if (entry.panelUuid == source && entry.selected)
+        if (entry.panelUuid == source && entry.selected && (!sourceCanvas || sourceCanvas->hasLayer(entry.layerUuid)))
             layers.push_back(entry.layerUuid);
+    if (layers.empty())
+        return;
     std::vector<Command*> commands;
     for (const std::string& uuid : targets) {
         targetCanvas(uuid);

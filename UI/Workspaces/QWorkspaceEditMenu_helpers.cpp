@@ -4,7 +4,6 @@
 #include "Core/Layer.h"
 
 #include <QMimeData>
-#include <QUuid>
 
 #include <map>
 
@@ -32,11 +31,6 @@ uint32_t readCount(G3D::BinaryInput& input) {
     return count;
 }
 
-const QByteArray& processToken() {
-    static const QByteArray token = QUuid::createUuid().toByteArray();
-    return token;
-}
-
 G3D::BinaryInput inputOf(const QByteArray& record) {
     return G3D::BinaryInput(reinterpret_cast<const G3D::uint8*>(record.constData()), record.size(),
                             G3D::G3D_LITTLE_ENDIAN, false, false);
@@ -44,11 +38,11 @@ G3D::BinaryInput inputOf(const QByteArray& record) {
 
 } // namespace
 
-void markOwnData(QMimeData& data) { data.setData(QString::fromLatin1(kOwnerMime), processToken()); }
+void markOwnData(QMimeData& data) { data.setData(QString::fromLatin1(kOwnerMime), QByteArray(kOwnerMark)); }
 
 bool isOwnData(const QMimeData* data) {
     return data && data->hasFormat(QString::fromLatin1(kOwnerMime)) &&
-           data->data(QString::fromLatin1(kOwnerMime)) == processToken();
+           data->data(QString::fromLatin1(kOwnerMime)) == QByteArray(kOwnerMark);
 }
 
 bool readLayersData(const QByteArray& record, std::vector<std::shared_ptr<Layer>>& layers) {

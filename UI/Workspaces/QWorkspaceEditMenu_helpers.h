@@ -24,11 +24,15 @@ inline constexpr const char* kLayersDataMime = "application/x-quarvel-layers-dat
 inline constexpr const char* kStageModelMime = "application/x-quarvel-stage-model";
 inline constexpr const char* kStageAttributesMime = "application/x-quarvel-stage-attibutes";
 
-// Our record formats are taken from the clipboard only when this process put
-// them there: the writer marks the data with a token made once per process,
-// and a reader accepts the records only beside the same token. Another
-// program's data (or another run's) offers its images and text alone.
+// Our record formats are taken from the clipboard only beside this
+// program's mark, which every running copy of the program writes with them
+// and other programs do not: another program's data offers its images and
+// text alone. Whichever copy wrote them, the records are outside input to
+// the copy that reads them: every count and length is checked, and the
+// panels and layers a layer list names are taken only where this copy's
+// project holds them.
 inline constexpr const char* kOwnerMime = "application/x-quarvel-clipboard-owner";
+inline constexpr const char* kOwnerMark = "Quarvel clipboard records";
 void markOwnData(QMimeData& data);
 bool isOwnData(const QMimeData* data);
 

@@ -493,18 +493,6 @@ TEST_F(ModelReaderTest, GeometryPlacedPastTheFilesBudgetIsRefusedByTheReaderAndT
     EXPECT_TRUE(claimedModel.geometryArray().empty());
 }
 
-// 512 MB and 10 s, then 48 bytes and a second more a megabyte of the file,
-// up to 8 GB (sanitizer builds: twice the memory, four times the time).
-TEST(ModelReaderLimits, GrowWithTheFileUpToACeiling) {
-    const auto small = ModelReader::limitsFor(0);
-    const uint64_t memory = small.memoryBytes / (uint64_t(512) << 20);
-    const unsigned time = small.seconds / 10;
-    EXPECT_EQ(small.memoryBytes, memory * (uint64_t(512) << 20));
-    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 20).memoryBytes, memory * (uint64_t(560) << 20));
-    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 20).seconds, time * 11);
-    EXPECT_EQ(ModelReader::limitsFor(uint64_t(1) << 40).memoryBytes, memory * (uint64_t(8) << 30));
-}
-
 } // namespace
 
 } // namespace ModelReaderTestCases

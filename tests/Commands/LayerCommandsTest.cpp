@@ -164,6 +164,21 @@ const RoundTripCase kCases[] = {
          EXPECT_EQ(c.currentSelectedtLayerUuids().size(), 2u);
          EXPECT_EQ(c.getCurrentLayerUuid(), c.currentSelectedtLayerUuids().begin()->first);
      }},
+    {"AddLayersIntoAGroupAddedWithThem",
+     [](const std::string& p, const StandardLayers& l, Canvas&) {
+         // As a pasted record has them: the group's layer before the group.
+         auto group = std::make_shared<Layer>("Pasted Group", LayerType::Group);
+         std::vector<std::shared_ptr<Layer>> layers{filledLayer("Inner", -3, -3, 3, 3, 5, 5, 5, 255), group};
+         return std::make_shared<AddLayersCommand>(p, layers, std::vector<std::string>{group->uuid(), l.ink->uuid()},
+                                                   std::vector<bool>{true, true});
+     },
+     [](const Canvas& c, const StandardLayers&) {
+         EXPECT_EQ(flatLabels(c), (std::vector<std::string>{"Ink", "Pasted Group", "Inner", "Group 1", "Sky",
+                                                            "Layer 3", "Locked", "Hidden", "Stage"}));
+         std::shared_ptr<Layer> inner = c.getLayer(2);
+         ASSERT_TRUE(inner);
+         EXPECT_EQ(inner->parent().lock(), c.getLayer(1));
+     }},
     {"DeleteLayers",
      [](const std::string& p, const StandardLayers& l, Canvas&) {
          return std::make_shared<DeleteLayersCommand>(

@@ -477,6 +477,14 @@ TEST_F(ClipDataTest, AClaimedLengthReservesOnlyWhatIsDecoded) {
 TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
     ASSERT_TRUE(run("sox -D -n -r 500 -c 1 -b 16 " + quoted(path("slow.wav")) + " synth 0.1 sine 100"));
     ASSERT_TRUE(run("sox -D -n -r 8000 -c 9 -b 16 " + quoted(path("wide.wav")) + " synth 0.1 sine 100"));
+    // A WAV header whose channel count (bytes 22 and 23) is 0.
+    ASSERT_TRUE(run("sox -D -n -r 8000 -c 1 -b 16 " + quoted(path("none.wav")) + " synth 0.1 sine 100"));
+    {
+        std::fstream none(path("none.wav"), std::ios::in | std::ios::out | std::ios::binary);
+        none.seekp(22);
+        none.write("\0\0", 2);
+        ASSERT_TRUE(none.good());
+    }
     const struct {
         std::string file;
         std::string message;
@@ -484,6 +492,7 @@ TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
         {hostileClip("clip-576mhz.au", path("fast.au")), "sample rate of 576061440 Hz is outside"},
         {path("slow.wav"), "sample rate of 500 Hz is outside"},
         {path("wide.wav"), "9 channels are more than the 8"},
+        {path("none.wav"), "The audio has no channels: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

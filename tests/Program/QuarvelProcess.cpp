@@ -252,7 +252,9 @@ bool QuarvelProcess::canRun(QString& reason)
     return true;
 }
 
-void QuarvelProcess::start(const QStringList& arguments)
+void QuarvelProcess::start(const QStringList& arguments) { start(arguments, programPath()); }
+
+void QuarvelProcess::start(const QStringList& arguments, const QString& program)
 {
     m_process.setProcessEnvironment(m_env);
     // Files, not pipes: the program never waits on a full pipe while the
@@ -262,7 +264,7 @@ void QuarvelProcess::start(const QStringList& arguments)
     const QString err = m_logs.path() + "/stderr.log";
     m_process.setStandardOutputFile(out, QIODevice::Append);
     m_process.setStandardErrorFile(err, QIODevice::Append);
-    m_process.start(programPath(), arguments);
+    m_process.start(program, arguments);
     m_process.waitForStarted(10000);
     if (!m_stdoutFile.isOpen()) {
         m_stdoutFile.setFileName(out);

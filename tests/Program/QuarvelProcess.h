@@ -49,6 +49,9 @@ public:
     QProcessEnvironment& environment() { return m_env; }
 
     void start(const QStringList& arguments);
+    // Starts another build of the program, with the same home, environment
+    // and logs (a copy laid out as the build is).
+    void start(const QStringList& arguments, const QString& program);
     // Waits until the process ends, dismissing the introduction; false when
     // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);

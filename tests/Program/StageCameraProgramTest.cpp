@@ -6,6 +6,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "StageProgram.h"
 
 #include "Core/Canvas.h"
 #include "Core/Panel.h"
@@ -72,21 +73,15 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
 
-    // Window > View Mode > Stage, from the keyboard: View Mode follows
-    // Minimize and Zoom. The menu runs its entry before it is gone from
-    // the screen, and until then it takes the pointer: each input after a
-    // menu waits until it has gone.
+    // Window > View Mode > Stage, each menu clicked once it shows; the
+    // choice returns once the menus have gone, since until then they take
+    // the pointer and the keys.
     const QStringList popups = quarvel.popupWindows();
-    quarvel.pressKey(window, "alt+w");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Right");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Return");
+    ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
         QProcess::execute("import", {"-window", "root", qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/stage-mode.png"});
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
-    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
     ASSERT_TRUE(
         quarvel.pollUntil([&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))
@@ -119,15 +114,15 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
     EXPECT_TRUE(logged("addSetStagePanelCameraScrollValueUndoPoint wheelEvent", 1));
 
     // Edit > Undo, its first entry, for each step: the scroll, then the
-    // camera transform.
-    quarvel.pressKey(window, "alt+e");
-    quarvel.pressKey(window, "Return");
-    EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 2), 1)) << quarvel.standardError().toStdString();
-    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
-    quarvel.pressKey(window, "alt+e");
-    quarvel.pressKey(window, "Return");
-    EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + 1), 1));
-    EXPECT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
+    // camera transform. Return goes to the menu once it shows.
+    for (int step : {2, 1}) {
+        quarvel.pressKey(window, "alt+e");
+        const QString editMenu = quarvel.waitForNewPopup(popups, kTimeoutMs);
+        ASSERT_FALSE(editMenu.isEmpty()) << "the Edit menu never showed";
+        quarvel.pressKey("Return");
+        EXPECT_TRUE(logged(QString("undoCommand %1").arg(before + step), 1)) << quarvel.standardError().toStdString();
+        ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Edit menu stayed";
+    }
 
     // A view's camera chooser, then "Top Camera" in its list.
     const auto waitFor = [&](const std::function<bool(const AccessibleWidget&)>& matches) {
@@ -171,8 +166,13 @@ TEST(StageCameraProgramTest, AltDragOrbitsTheWheelZoomsEachUndoneAndTheToolbarSw
 // keyboard, the press gives it, and it still orbits rather than selects.
 TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
     const std::string file = makeProject(quarvel.home() + "/Documents/Story", "Story");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
     quarvel.start({QString::fromStdString(file)});
     QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
@@ -181,18 +181,12 @@ TEST(StageCameraProgramTest, AnAltDragIntoTheStageBeforeAnyClickOrbits) {
     };
     ASSERT_TRUE(logged("QWorkspaceWidget::buildGLWidgets()", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(quarvel.pollUntil([&] { return quarvel.visibleWindows().size() == 1; }, kTimeoutMs));
-    // Window > View Mode > Stage from the keyboard, as above, and the drag
-    // once the menu has gone.
-    const QStringList popups = quarvel.popupWindows();
-    quarvel.pressKey(window, "alt+w");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Right");
-    quarvel.pressKey(window, "Down");
-    quarvel.pressKey(window, "Return");
+    // Window > View Mode > Stage, as above, and the drag once the menus
+    // have gone.
+    ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs))
+        << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
     ASSERT_TRUE(logged("QStageGLWidget::initializeGL", 1)) << quarvel.standardError().toStdString();
     ASSERT_TRUE(logged("QStageGLWidget::showEvent", 1)) << quarvel.standardError().toStdString();
-    ASSERT_TRUE(quarvel.waitUntilPopupsGone(popups, kTimeoutMs)) << "the Window menu stayed";
     const QPoint centre = quarvel.windowGeometry(window).center();
     ASSERT_TRUE(
         quarvel.pollUntil([&] { return StageProgram::stageViewPlaced(quarvel, quarvel.standardError(), centre); }, kTimeoutMs))

@@ -12,6 +12,7 @@
 // through its absolute run path.
 
 #include "AccessibleWidgets.h"
+#include "ProgramRoad.h"
 #include "QuarvelProcess.h"
 #include "StageProgram.h"
 
@@ -23,7 +24,6 @@
 #include "Main/ApplicationInfo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,86 +129,6 @@ private:
     QString m_record;
 };
 
-// The log of the running copy, read from the file it writes.
-class RunningCopy {
-public:
-    ~RunningCopy() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-               const QString& logFile) {
-        m_log.setFileName(logFile);
-        m_process.setProcessEnvironment(environment);
-        m_process.setStandardOutputFile(logFile + ".out");
-        m_process.setStandardErrorFile(logFile);
-        m_process.start(program, arguments);
-        m_process.waitForStarted(10000);
-    }
-    qint64 pid() const { return m_process.processId(); }
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-    const QString& log() {
-        if (!m_log.isOpen())
-            m_log.open(QIODevice::ReadOnly);
-        if (m_log.isOpen())
-            m_text += QString::fromUtf8(m_log.readAll());
-        return m_text;
-    }
-    // Polls every 50 ms until found, the end of the program or the timeout;
-    // found is asked once more at the end.
-    bool pollUntil(const std::function<bool()>& found, int timeoutMs) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            const bool last = clock.elapsed() >= timeoutMs;
-            if (found())
-                return true;
-            if (!running() || last)
-                return false;
-            m_process.waitForFinished(50);
-        }
-    }
-
-private:
-    QProcess m_process;
-    QFile m_log;
-    QString m_text;
-};
-
-AccessibleWidget waitForWidget(RunningCopy& copy, const AccessibleWidgets& widgets,
-                               const std::function<bool(const AccessibleWidget&)>& matches, int timeoutMs) {
-    AccessibleWidget found;
-    copy.pollUntil(
-        [&] {
-            const QList<AccessibleWidget> all = widgets.showing(copy.pid());
-            const int at = findWidget(all, matches);
-            if (at >= 0 && !all[at].extents.isEmpty())
-                found = all[at];
-            return !found.extents.isEmpty();
-        },
-        timeoutMs);
-    return found;
-}
-
-// Clicks a menu entry once its popup shows at the point (a window other
-// than those given), as the X server shows it: a click that comes before
-// lands on the window below. The id of that popup; empty when none showed.
-QString clickInPopup(RunningCopy& copy, const QuarvelProcess& screen, const QStringList& windowsBelow,
-                     const QPoint& point, int timeoutMs) {
-    QString popup;
-    if (!copy.pollUntil(
-            [&] {
-                popup = screen.windowAt(point);
-                return !popup.isEmpty() && !windowsBelow.contains(popup);
-            },
-            timeoutMs))
-        return QString();
-    screen.click(point);
-    return popup;
-}
-
 // The longest wait of the interface thread the watchdog reported, in ms.
 int longestStall(const QString& reports) {
     static const QRegularExpression stalled("no event loop turn for (\\d+) ms");
@@ -243,60 +163,32 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
 
-    RunningCopy copy;
-    copy.start(copied.program(), {QString::fromStdString(file)}, quarvel.environment(), home + "/program.log");
-    const auto log = [&] {
-        QFile out(home + "/program.log.out");
-        const QString printed = out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QString();
-        return (printed + "\n" + copy.log().right(20000) + "\nwindows: " + quarvel.windowName(QString())).toStdString();
-    };
-    const auto describe = [&] { return describeWidgets(widgets.showing(copy.pid())).toStdString(); };
-    ASSERT_TRUE(copy.pollUntil([&] { return copy.log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
-        << log();
+    quarvel.start({QString::fromStdString(file)}, copied.program());
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
 
     // Window > View Mode > Stage, by the mouse.
-    const AccessibleWidget menu = waitForWidget(
-        copy, widgets, [](const AccessibleWidget& w) { return w.name == "Window" && w.role.contains("menu"); },
-        kTimeoutMs);
-    ASSERT_FALSE(menu.extents.isEmpty()) << describe();
-    const QString mainWindow = quarvel.windowAt(menu.extents.center());
-    ASSERT_FALSE(mainWindow.isEmpty());
-    quarvel.click(menu.extents.center());
-    const AccessibleWidget sub = waitForWidget(
-        copy, widgets, [](const AccessibleWidget& w) { return w.name == "View Mode"; }, kTimeoutMs);
-    ASSERT_FALSE(sub.extents.isEmpty()) << describe();
-    // The submenu opens beside the menu, which stays.
-    const QString windowMenu = clickInPopup(copy, quarvel, {mainWindow}, sub.extents.center(), kTimeoutMs);
-    ASSERT_FALSE(windowMenu.isEmpty()) << describe();
-    const AccessibleWidget stageItem = waitForWidget(
-        copy, widgets,
-        [&](const AccessibleWidget& w) {
-            return w.name == "Stage" && w.role.contains("menu item") && w.extents.left() >= sub.extents.right() - 4;
-        },
-        kTimeoutMs);
-    ASSERT_FALSE(stageItem.extents.isEmpty()) << describe();
-    const QString viewModeMenu =
-        clickInPopup(copy, quarvel, {mainWindow, windowMenu}, stageItem.extents.center(), kTimeoutMs);
-    ASSERT_FALSE(viewModeMenu.isEmpty()) << describe();
+    ASSERT_TRUE(StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs)) << describe();
 
     // The reason once for the eight entries, after one read.
-    const AccessibleWidget shown = waitForWidget(
-        copy, widgets,
+    const AccessibleWidget shown = ProgramRoad::waitForWidget(
+        quarvel, widgets,
         [](const AccessibleWidget& w) {
             return w.name.contains(QString::number(kEntries) + " Stage Assets' reference files could not be read: ") &&
                    w.name.contains("took longer than");
         },
         kTimeoutMs);
-    ASSERT_FALSE(shown.extents.isEmpty()) << describe() << log();
+    ASSERT_FALSE(shown.extents.isEmpty()) << describe();
     EXPECT_TRUE(StageProgram::screenshot("stage-shared-refusal-box"));
-    EXPECT_EQ(copied.readerStarts(), 1) << log();
-    EXPECT_EQ(copy.log().count("  Refused in this load: " + QString::fromStdString(model)), kEntries - 1) << log();
+    EXPECT_EQ(copied.readerStarts(), 1);
+    EXPECT_EQ(quarvel.standardError().count("  Refused in this load: " + QString::fromStdString(model)), kEntries - 1);
     // The window answered while the reader was waited for: no wait of the
     // interface thread came near the read's own time limit.
     QFile reports(stalls);
     const QString stallText = reports.open(QIODevice::ReadOnly) ? QString::fromUtf8(reports.readAll()) : QString();
     EXPECT_LT(longestStall(stallText), 5000) << stallText.toStdString();
-    EXPECT_TRUE(copy.running()) << log();
+    EXPECT_TRUE(quarvel.running());
     std::printf("reader starts: %d, longest stall of the interface thread: %d ms\n", copied.readerStarts(),
                 longestStall(stallText));
 }

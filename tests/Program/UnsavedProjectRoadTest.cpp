@@ -300,7 +300,7 @@ TEST_F(UnsavedProjectRoadTest, TheTimingImportRenamesTheKeptPanelsInMemory) {
 
 // File > Export... of a project without a file proposes a folder named
 // "Export", and the project copy says why it cannot be made: the project
-// has no file yet. No folder named with a leading space appears.
+// has no file yet. With nothing to write, no folder appears.
 TEST_F(UnsavedProjectRoadTest, TheExportOfAProjectWithoutAFileNamesItsFolderAndTheCopysReason) {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString window = cancelledImport(road, edit);
@@ -332,8 +332,10 @@ TEST_F(UnsavedProjectRoadTest, TheExportOfAProjectWithoutAFileNamesItsFolderAndT
     if (!qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS").isEmpty())
         QProcess::execute("import", {"-window", "root",
                                      qEnvironmentVariable("QUARVEL_ROAD_SCREENSHOTS") + "/unsaved-export.png"});
-    // The folder the dialog proposed, and none named with a leading space.
-    EXPECT_TRUE(QFileInfo(documents + "/Export").isDir()) << QDir(documents).entryList().join(", ").toStdString();
+    // Nothing was written, so no folder was made: neither the one the
+    // dialog proposed nor one named with a leading space.
+    EXPECT_FALSE(QFileInfo::exists(documents + "/Export"))
+        << QDir(documents + "/Export").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
     for (const QString& name : QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         EXPECT_FALSE(name.startsWith(' ')) << name.toStdString();
     ASSERT_TRUE(road.press("OK")) << road.describe();

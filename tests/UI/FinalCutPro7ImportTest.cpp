@@ -17,6 +17,7 @@
 #include "tests/Support/BoundedChild.h"
 #include "tests/Support/HostilePictures.h"
 #include "Core/ClipData.h"
+#include "Core/Log.h"
 
 #include "Core/Canvas.h"
 #include "Core/Clip.h"
@@ -32,6 +33,7 @@
 #include "UI/Dialogs/QSaveAsProjectDialog.h"
 #include "UI/Palettes/TimelineEditRules.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -2076,6 +2079,60 @@ TEST_F(FinalCutPro7ImportTest, theTimingImportSaysWhyAStillIsNotRead) {
     EXPECT_TRUE(text.contains("words.png is not a PNG picture; it was not read.")) << text.toStdString();
     EXPECT_FALSE(text.contains(QString::fromStdString("Image not in recognisable format: \"" + media + "/words.png")))
         << text.toStdString();
+}
+
+// The model a document reads into is dumped to the log within a stated
+// bound: a track of many clips whose names are long (and one made of
+// characters outside the basic plane) writes its first clips, every value
+// cut, and the counts of what it leaves out.
+TEST(FinalCutPro7ImportDump, AManyClipDocumentIsDumpedWithinItsBound) {
+    const int clips = 300;
+    const QString longName(3000, QChar(0x00e9));
+    // One letter, then pairs: the cut falls between the halves of a pair.
+    QString longest = "x";
+    for (int i = 0; i < 2000; ++i)
+        longest += QString::fromUcs4(U"\U0001F3AC");
+    QString document = "<?xml version=\"1.0\"?><xmeml version=\"5\"><sequence id=\"seq\"><name>" + longName +
+                       "</name><media><video><track>";
+    for (int i = 0; i < clips; ++i)
+        document += QString("<clipitem id=\"c%1\"><name>%2</name><start>%3</start><end>%4</end>"
+                            "<itemhistory><uuid>U%5</uuid></itemhistory></clipitem>")
+                        .arg(i)
+                        .arg(i == 0 ? longest : longName)
+                        .arg(i * 10)
+                        .arg(i * 10 + 10)
+                        .arg(i, 5, 10, QChar('0'));
+    document += "</track></video></media></sequence></xmeml>";
+    QBuffer file;
+    file.setData(document.toUtf8());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+
+    std::ostringstream log;
+    std::ostream* const kept = out;
+    out = &log;
+    FinalCut7XML xml;
+    const QString problem = FinalCutPro7Import::readEditXML(file, xml);
+    out = kept;
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_EQ(xml.clips.size(), size_t(clips));
+
+    const std::string text = log.str();
+    EXPECT_LE(text.size(), FinalCutPro7Utils::kDumpMaxBytes);
+    // The read's full dump would be some 2.7 MB: the bound is what keeps it small.
+    EXPECT_GT(size_t(clips) * longName.toUtf8().size(), 10 * FinalCutPro7Utils::kDumpMaxBytes);
+    const std::string cut = QString(FinalCutPro7Utils::kDumpValueChars, QChar(0x00e9)).toStdString();
+    EXPECT_NE(text.find("Project:\nseq\n" + cut + "... (3000 characters)\n"), std::string::npos);
+    EXPECT_NE(text.find("0    U00000\n"), std::string::npos);
+    EXPECT_NE(text.find("... 290 more clip uuids of 300\n"), std::string::npos);
+    EXPECT_NE(text.find("... 290 more clips of 300\n"), std::string::npos);
+    // Clips in uuid order: the first is dumped whole but its name, which is
+    // cut before the pair that the cut would split.
+    const std::string first = "name       " + longest.left(FinalCutPro7Utils::kDumpValueChars - 1).toStdString() +
+                              "... (4001 characters)\ntimeStart  0\ntimeEnd    10\n";
+    EXPECT_NE(text.find(first), std::string::npos);
+    EXPECT_EQ(text.find("uuid       U00010\n"), std::string::npos) << "the eleventh clip is left out";
+    EXPECT_NE(text.find("uuid       U00009\n"), std::string::npos);
+    EXPECT_TRUE(QString::fromStdString(text).toUtf8() == QByteArray::fromStdString(text)) << "valid UTF-8 throughout";
 }
 
 } // namespace FinalCutPro7ImportTestCases

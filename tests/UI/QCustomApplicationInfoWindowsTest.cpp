@@ -1,8 +1,12 @@
 #include "UI/QCustomApplication.h"
 
+#include "UI/Dialogs/QManageFinalCutPro7Dialog.h"
+#include "UI/Dialogs/QNewProjectDialog.h"
 #include "UI/Dialogs/QQuickStartWizardBasicDialog.h"
 #include "UI/Dialogs/QTextInfoDialog.h"
 #include "UI/Dialogs/QWelcomeWizardDialog.h"
+#include "UI/FinalCutPro7Utils.h"
+#include "UI/QtUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,30 +223,49 @@ TEST_F(InfoWindowsTest, QuickStartHintsAreOneWindowForTheRun)
     EXPECT_EQ(first->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 1) << "where it was left";
 }
 
-// The introduction windows are larger than some screens leave room for: put
-// where their top would be above the screen, or their side past it, each
-// stands inside the screen's available area when it shows.
-TEST_F(InfoWindowsTest, IntroductionWindowsShowInsideTheScreen)
+// The introduction windows, the new project dialog and the clip mapping
+// dialog stand inside the screen's available area, their frame counted in
+// (on this display no window manager frames them, so the frame a window
+// manager would add is counted): shown for the first time, put where their
+// top would be above the screen or their side past it, and, where they can
+// be resized, made larger than the screen.
+TEST_F(InfoWindowsTest, TheIntroductionAndProjectWindowsShowInsideTheScreen)
 {
     QWelcomeWizardDialog welcome(nullptr);
     QQuickStartWizardBasicDialog hints(nullptr, QCustomApplication::kQuickStartHintsViewedKey);
-    for (QDialog* window : {static_cast<QDialog*>(&welcome), static_cast<QDialog*>(&hints)}) {
+    QNewProjectDialog newProject(nullptr, nullptr);
+    std::deque<std::shared_ptr<FinalCut7XMLClip>> clips{std::make_shared<FinalCut7XMLClip>()};
+    QManageFinalCutPro7Dialog mapping(nullptr, clips);
+    for (QDialog* window : {static_cast<QDialog*>(&welcome), static_cast<QDialog*>(&hints),
+                            static_cast<QDialog*>(&newProject), static_cast<QDialog*>(&mapping)}) {
+        SCOPED_TRACE(window->metaObject()->className());
         const QRect available = window->screen()->availableGeometry();
-        ASSERT_GE(available.width(), window->width());
-        ASSERT_GE(available.height(), window->height());
-        window->move(available.left() + 40, available.top() - 300);
+        const auto expectInside = [&] {
+            const QRect frame = window->geometry().marginsAdded(QtUtils::kUnknownFrame);
+            EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                   << frame.height();
+        };
         window->show();
         QApplication::processEvents();
-        EXPECT_TRUE(available.contains(window->frameGeometry()))
-            << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
-            << window->frameGeometry().y();
+        expectInside();
         window->hide();
-        window->move(available.right() - 100, available.top() + 10);
+        for (const QPoint at : {QPoint(available.left() + 40, available.top() - 300),
+                                QPoint(available.right() - 100, available.top() + 10)}) {
+            window->move(at);
+            window->show();
+            QApplication::processEvents();
+            expectInside();
+            window->hide();
+        }
+        // A window that takes a size larger than the screen is fitted to it.
+        window->resize(available.size() + QSize(200, 200));
+        if (window->height() <= available.height())
+            continue;
         window->show();
         QApplication::processEvents();
-        EXPECT_TRUE(available.contains(window->frameGeometry()))
-            << window->metaObject()->className() << " at " << window->frameGeometry().x() << ","
-            << window->frameGeometry().y();
+        expectInside();
+        // As large as the area leaves.
+        EXPECT_EQ(window->height(), available.height() - QtUtils::kUnknownFrame.top() - QtUtils::kUnknownFrame.bottom());
         window->hide();
     }
 }

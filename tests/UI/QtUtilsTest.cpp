@@ -100,4 +100,38 @@ TEST(QtUtilsTest, AFramePlacedInsideTheAvailableArea) {
     }
 }
 
+// The client of a window framed by a 20-pixel title bar and 1-pixel
+// borders, on a 1280 x 800 screen whose top 25 rows a panel takes: the
+// frame stands inside the area, and a client taller than the area leaves
+// is made as tall as it leaves, though never below its minimum.
+TEST(QtUtilsTest, AClientPlacedWithItsFrameInsideTheAvailableArea) {
+    const QRect available(0, 25, 1280, 775);
+    const QMargins frame(1, 20, 1, 1);
+    struct Case {
+        QRect client;
+        QSize minimum;
+        QRect placed;
+    };
+    const Case cases[] = {
+        // Centred by a guess that left the frame out: its title bar above the top.
+        {QRect(180, 10, 900, 700), QSize(900, 700), QRect(180, 45, 900, 700)},
+        // 800 x 800 is taller than the area: as tall as the area leaves.
+        {QRect(230, 20, 800, 800), QSize(100, 100), QRect(230, 45, 800, 754)},
+        // A minimum taller than that: its title bar stays on the screen.
+        {QRect(230, 20, 800, 800), QSize(600, 780), QRect(230, 45, 800, 780)},
+        // Wider than the screen and past its right edge.
+        {QRect(900, 100, 1400, 300), QSize(0, 0), QRect(1, 100, 1278, 300)},
+        // Inside already: where it is.
+        {QRect(100, 60, 900, 700), QSize(900, 700), QRect(100, 60, 900, 700)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = QtUtils::clientPlaceInside(c.client, frame, c.minimum, available);
+        EXPECT_EQ(placed, c.placed) << c.client.x() << "," << c.client.y() << " " << c.client.width() << "x"
+                                    << c.client.height();
+        if (c.minimum.height() + frame.top() + frame.bottom() <= available.height()) {
+            EXPECT_TRUE(available.contains(placed.marginsAdded(frame)));
+        }
+    }
+}
+
 } // namespace QtUtilsTestCases

@@ -49,7 +49,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace QAssetsPaletteWidgetTestCases {
 
@@ -1156,6 +1158,59 @@ TEST_F(QAssetsPaletteWidgetTest, ThePreviewStartsADragOnlyBeyondEightPixels)
     // Once released, moving starts nothing.
     send(QEvent::MouseMove, {140, 100});
     EXPECT_EQ(dragged.size(), 1u);
+}
+
+// A drag carries the selected rows. The drag itself takes the button's
+// release (here the drag runner returns at once and no release follows, as
+// after a drop): a press after it on a row outside the selection makes that
+// row the selection, and the drag it starts carries that row alone, not the
+// selection of the drag before.
+TEST_F(QAssetsPaletteWidgetTest, ADragAfterADropFromAnUnselectedRowCarriesThatRow)
+{
+    open();
+    touch("a.obj");
+    touch("b.obj");
+    touch("photo.png");
+    palette.updateUI();
+    libraryItem()->setExpanded(true);
+    std::vector<std::unique_ptr<QMimeData>> dragged;
+    palette.setDragRunner([&](QDrag& drag) {
+        auto* copy = new QMimeData;
+        for (const QString& format : drag.mimeData()->formats())
+            copy->setData(format, drag.mimeData()->data(format));
+        dragged.emplace_back(copy);
+    });
+    QAssetsTreeWidget* tree = palette.assetTree();
+    const auto send = [&](QEvent::Type type, QTreeWidgetItem* row, int offset, Qt::MouseButtons held) {
+        const QPoint at = tree->visualItemRect(row).center() + QPoint(offset, 0);
+        QMouseEvent event(type, QPointF(at), QPointF(tree->viewport()->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &event);
+    };
+    const auto dragFrom = [&](QTreeWidgetItem* row) {
+        send(QEvent::MouseButtonPress, row, 0, Qt::LeftButton);
+        send(QEvent::MouseMove, row, 12, Qt::LeftButton);
+    };
+    tree->clearSelection();
+    item("a.obj")->setSelected(true);
+    item("b.obj")->setSelected(true);
+    tree->setCurrentItem(item("a.obj"), 0, QItemSelectionModel::NoUpdate);
+
+    dragFrom(item("a.obj"));
+    ASSERT_EQ(dragged.size(), 1u);
+    std::vector<CanvasAssetsPayload::Entry> entries;
+    ASSERT_TRUE(CanvasAssetsPayload::read(dragged[0]->data(CanvasAssetsPayload::kMimeType), entries));
+    std::set<std::string> names;
+    for (const CanvasAssetsPayload::Entry& entry : entries)
+        names.insert(entry.typeName);
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(names, (std::set<std::string>{"Geometry"}));
+
+    dragFrom(item("photo.png"));
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[1]->data("application/x-quarvel-asset-image").toStdString(), library() + "/photo.png");
+    EXPECT_FALSE(dragged[1]->hasFormat(CanvasAssetsPayload::kMimeType));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{item("photo.png")});
 }
 
 // ---------------------------------------------------------------- drops onto the tree

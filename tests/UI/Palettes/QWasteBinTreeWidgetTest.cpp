@@ -134,6 +134,43 @@ TEST_F(QWasteBinTreeWidgetTest, ASingleRowDragsThePanelPictureAndTwoRowsBoth)
     EXPECT_EQ(entries.size(), size_t(2));
 }
 
+// The drag takes the button's release (here the runner returns at once and
+// no release follows, as after a drop): a press after it on a row outside the
+// selection makes that row the selection, and its drag carries it alone.
+TEST_F(QWasteBinTreeWidgetTest, ADragAfterADropFromAnUnselectedRowCarriesThatRow)
+{
+    makeProject(2);
+    manager()->removePanels({uuid(0)}, false, true);
+    const auto& records = project()->panelWasteBin()->wastePanels();
+    ASSERT_EQ(records.size(), size_t(1));
+    QTreeWidgetItem* first = addRow("first");
+    QTreeWidgetItem* second = addRow("second");
+    QTreeWidgetItem* removed = addRow(QString::fromStdString(records[0]->uuid));
+    const auto press = [&](QTreeWidgetItem* row, int dx, QEvent::Type type) {
+        const QPoint at = tree.visualItemRect(row).center() + QPoint(dx, 0);
+        QMouseEvent event(type, QPointF(at), QPointF(tree.viewport()->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(tree.viewport(), &event);
+    };
+    tree.setCurrentItem(first);
+    first->setSelected(true);
+    second->setSelected(true);
+    press(first, 0, QEvent::MouseButtonPress);
+    press(first, 12, QEvent::MouseMove);
+    ASSERT_EQ(drags, 1);
+    std::vector<PanelDragPayload::Entry> entries;
+    ASSERT_TRUE(PanelDragPayload::read(payload, entries));
+    EXPECT_EQ(entries.size(), size_t(2));
+
+    press(removed, 0, QEvent::MouseButtonPress);
+    press(removed, 12, QEvent::MouseMove);
+    ASSERT_EQ(drags, 2);
+    ASSERT_TRUE(PanelDragPayload::read(payload, entries));
+    ASSERT_EQ(entries.size(), size_t(1));
+    EXPECT_EQ(entries[0].uuid, records[0]->uuid);
+    EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{removed});
+}
+
 TEST_F(QWasteBinTreeWidgetTest, ARemovalPastTheUndoLimitDragsThePictureOfItsFile)
 {
     makeProject(2);

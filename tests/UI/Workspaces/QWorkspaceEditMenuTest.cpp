@@ -134,26 +134,36 @@ TEST_F(QWorkspaceEditMenuTest, MalformedOrForeignClipboardRecordsPasteNothing) {
         EXPECT_EQ(canvas->layerCount(), layers) << mime;
         EXPECT_EQ(workspace.undoQueue().size(), steps) << mime;
     }
-    // A well-formed layer list from another program (no token, or a token
-    // of another run) is not taken.
+    // A well-formed layer list from another program (no mark, or another
+    // program's) is not taken.
     std::shared_ptr<Layer> a = canvas->getCurrentLayer();
     const QByteArray list = LayersDragPayload::write({{workspace.panel()->uuid(), a->uuid(), true}});
-    for (const QByteArray& token : {QByteArray(), QByteArray("{another-run}")}) {
+    const auto pasteList = [&](const QByteArray& record, const QByteArray& mark) {
         auto* data = new QMimeData;
-        data->setData(LayersDragPayload::kMimeType, list);
-        if (!token.isEmpty())
-            data->setData(EditMenuClipboard::kOwnerMime, token);
+        data->setData(LayersDragPayload::kMimeType, record);
+        if (!mark.isEmpty())
+            data->setData(EditMenuClipboard::kOwnerMime, mark);
         QGuiApplication::clipboard()->setMimeData(data);
         menu()->pasteAction()->trigger();
+    };
+    for (const QByteArray& mark : {QByteArray(), QByteArray("{another-program}")}) {
+        pasteList(list, mark);
         EXPECT_EQ(canvas->layerCount(), layers);
     }
-    // The same list marked as ours pastes.
-    auto* data = new QMimeData;
-    data->setData(LayersDragPayload::kMimeType, list);
-    EditMenuClipboard::markOwnData(*data);
-    QGuiApplication::clipboard()->setMimeData(data);
-    menu()->pasteAction()->trigger();
+    // Marked by another copy of this program, a list naming a panel or a
+    // layer this project does not hold pastes nothing and records no step.
+    const QByteArray mark(EditMenuClipboard::kOwnerMark);
+    for (const QByteArray& elsewhere :
+         {LayersDragPayload::write({{"{no-such-panel}", a->uuid(), true}}),
+          LayersDragPayload::write({{workspace.panel()->uuid(), "{no-such-layer}", true}})}) {
+        pasteList(elsewhere, mark);
+        EXPECT_EQ(canvas->layerCount(), layers);
+        EXPECT_EQ(workspace.undoQueue().size(), steps);
+    }
+    // The list naming this project's layer pastes, whichever copy marked it.
+    pasteList(list, mark);
     EXPECT_EQ(canvas->layerCount(), layers + 1);
+    EXPECT_EQ(workspace.undoQueue().size(), steps + 1);
 }
 
 TEST_F(QWorkspaceEditMenuTest, APastedFileListImportsItsImagesAndNamesEachRefusedFile) {
