@@ -535,6 +535,10 @@ void QSaveAllProgressBarThread::exec()
     Project* project = manager ? manager->project() : nullptr;
     if (!project)
         return;
+    // New panels' files still with the writer are on disk first; one that
+    // failed stays changed, is written again here and is said.
+    std::string earlier;
+    manager->takePanelWriteFailures(earlier, true);
     std::vector<std::shared_ptr<Panel>> panels;
     m_workspace->runOnMainThread([&]() {
         for (const auto& panel : project->panels())
@@ -543,8 +547,10 @@ void QSaveAllProgressBarThread::exec()
     });
     const bool projectChanged = project->changedSinceSave();
     const size_t steps = panels.size() + (projectChanged ? 1 : 0);
-    if (steps == 0)
+    if (steps == 0) {
+        appendError(earlier);
         return;
+    }
     const double step = 100.0 / double(steps);
     const bool validate = validateSavedFiles();
     // A refused folder saves nothing: the job says so instead of success.
@@ -553,8 +559,16 @@ void QSaveAllProgressBarThread::exec()
         appendError(std::string(kFolderRefused) + "\"" + projectFolder(*project) + "\".\n");
         return;
     }
+    appendError(earlier);
     int completed = 0;
-    if (projectChanged) {
+    Dispatch::apply(panels.size(), [&](size_t i) {
+        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);
+    });
+    // The project file last, and only once every panel it names is on
+    // disk: after a failed panel the old project file stays as it was (a
+    // panel file it does not name is harmless), and the project stays
+    // changed, to be saved again.
+    if (projectChanged && success()) {
         std::string errors;
         bool saved;
         {
@@ -567,12 +581,8 @@ void QSaveAllProgressBarThread::exec()
         else
             setSucess(false);
         appendError(errors);
-        ++completed;
-        setValue(int(step));
+        setValue(100);
     }
-    Dispatch::apply(panels.size(), [&](size_t i) {
-        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);
-    });
 }
 
 // ---------------------------------------------------------------- save all as
@@ -589,6 +599,8 @@ void QSaveAllAsProgressBarThread::exec()
     Project* project = manager ? manager->project() : nullptr;
     if (!project)
         return;
+    // The copy reads no panel file the writer is still making.
+    manager->settlePanelWrites();
     const QString oldFolder = QString::fromStdString(projectFolder(*project));
     // One legal file name: the typed name cannot leave the parent folder.
     const QString name =

@@ -108,7 +108,8 @@ std::shared_ptr<Panel> QProjectPanelManager::newPanel(const std::shared_ptr<Pane
     std::deque<Command*> commands{create};
     if (makeCurrent)
         commands.push_back(new SetCurrentPanelCommand(uuid, true, true, true, false));
-    m_workspaceWidget->execAndAddUndoPoint(new CompoundCommand(commands, "New Panel", false), "");
+    // A new panel's file that could not be written before is said here.
+    m_workspaceWidget->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "New Panel", false), "");
     return project()->panel(uuid);
 }
 
