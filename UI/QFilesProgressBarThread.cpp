@@ -539,6 +539,7 @@ void QSaveAllProgressBarThread::exec()
     // failed stays changed, is written again here and is said.
     std::string earlier;
     manager->takePanelWriteFailures(earlier, true);
+    appendError(earlier);
     std::vector<std::shared_ptr<Panel>> panels;
     m_workspace->runOnMainThread([&]() {
         for (const auto& panel : project->panels())
@@ -547,10 +548,8 @@ void QSaveAllProgressBarThread::exec()
     });
     const bool projectChanged = project->changedSinceSave();
     const size_t steps = panels.size() + (projectChanged ? 1 : 0);
-    if (steps == 0) {
-        appendError(earlier);
+    if (steps == 0)
         return;
-    }
     const double step = 100.0 / double(steps);
     const bool validate = validateSavedFiles();
     // A refused folder saves nothing: the job says so instead of success.
@@ -559,7 +558,6 @@ void QSaveAllProgressBarThread::exec()
         appendError(std::string(kFolderRefused) + "\"" + projectFolder(*project) + "\".\n");
         return;
     }
-    appendError(earlier);
     int completed = 0;
     Dispatch::apply(panels.size(), [&](size_t i) {
         savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);

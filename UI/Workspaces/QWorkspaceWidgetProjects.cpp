@@ -728,7 +728,8 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         return finish();
     }
 
-    // The project file first, then every changed panel with a fresh preview.
+    // Every changed panel with a fresh preview, then the project file once
+    // they are all on disk.
     const bool projectWasChanged = project->changedSinceSave();
     QSaveAllProgressBarThread job(this);
     {
