@@ -79,6 +79,21 @@ void dropFromPlan(std::vector<std::string>& uuids, std::vector<std::string>& nam
 QProjectPanelManager::QProjectPanelManager(QWorkspaceWidget* workspace, Project* project)
     : ProjectPanelManager(workspace, project), m_workspaceWidget(workspace)
 {
+    // A new panel's written file is taken in on the interface thread, where
+    // its panel is then shown saved.
+    std::weak_ptr<int> alive = m_alive;
+    setPanelFileWrittenListener([this, alive]() {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, alive]() {
+                if (alive.expired())
+                    return;
+                takeWrittenPanelFiles();
+                if (g_customApplication)
+                    g_customApplication->updateUI_panelChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QProjectPanelManager::~QProjectPanelManager() = default;

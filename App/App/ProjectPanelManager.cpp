@@ -296,6 +296,8 @@ bool ProjectPanelManager::unloadPanel(const std::string& uuid)
     std::shared_ptr<Panel> panel = m_project->panel(uuid);
     if (!panel)
         return false;
+    // What is let go of is read back from the file, which must be there.
+    settlePanelWrites();
     if (m_workspace)
         m_workspace->settlePanelStageLayer(panel);
     panel->closeCanvas();
@@ -683,7 +685,7 @@ bool ProjectPanelManager::writePanelLater(std::shared_ptr<Panel>& panel, bool va
     if (!save)
         return false;
     std::shared_ptr<PanelWrites> writes = m_panelWrites;
-    m_writer->AddJob([panel, save, validate, writes] {
+    m_writer->AddJob([panel, save, validate, writes, written = m_panelFileWritten] {
         const auto start = std::chrono::steady_clock::now();
         std::string failure;
         const bool saved = save->write(failure, validate);
@@ -691,11 +693,15 @@ bool ProjectPanelManager::writePanelLater(std::shared_ptr<Panel>& panel, bool va
                     << save->target() << " in "
                     << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
                     << " ms\n";
-        std::lock_guard<std::mutex> lock(writes->lock);
-        if (saved)
-            writes->written.emplace_back(panel, save);
-        else
-            writes->failures += failure;
+        {
+            std::lock_guard<std::mutex> lock(writes->lock);
+            if (saved)
+                writes->written.emplace_back(panel, save);
+            else
+                writes->failures += failure;
+        }
+        if (written)
+            written();
     });
     return true;
 }
@@ -727,6 +733,16 @@ void ProjectPanelManager::settlePanelWrites()
 bool ProjectPanelManager::takePanelWriteFailures(std::string& errors, bool wait)
 {
     return collectPanelWrites(wait, &errors);
+}
+
+void ProjectPanelManager::takeWrittenPanelFiles()
+{
+    collectPanelWrites(false, nullptr);
+}
+
+void ProjectPanelManager::setPanelFileWrittenListener(std::function<void()> listener)
+{
+    m_panelFileWritten = std::move(listener);
 }
 
 bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validate, bool record,

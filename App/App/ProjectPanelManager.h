@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -137,6 +138,12 @@ public:
     // every queued file with wait (only those finished without); false when
     // there were some.
     bool takePanelWriteFailures(std::string& errors, bool wait);
+    // Takes in the files the writer has finished, waiting for none.
+    void takeWrittenPanelFiles();
+    // Called on the writer thread after each file writePanelLater gave it,
+    // written or not: an interface takes the written files in on its own
+    // thread and shows their panels saved. Set before the first write.
+    void setPanelFileWrittenListener(std::function<void()> listener);
 
     // The path of the panel file for a panel name in the project's panel
     // folder; the file name is at most kMaxPanelFileNameBytes with extension.
@@ -221,6 +228,7 @@ private:
     std::shared_ptr<ThreadPool> m_writer;
     struct PanelWrites;
     std::shared_ptr<PanelWrites> m_panelWrites;
+    std::function<void()> m_panelFileWritten;
     std::shared_ptr<std::atomic<bool>> m_wasteBinWriteFailed = std::make_shared<std::atomic<bool>>(false);
 
     // Guards the open-panel list and map, the in-use set, the pinned panels
