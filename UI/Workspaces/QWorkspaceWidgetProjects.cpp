@@ -596,6 +596,9 @@ bool QWorkspaceWidget::saveProject(std::string& errors, bool recordRecent)
         return true;
     if (!allowFolder(folderOf(project->currentFilePath())))
         return false;
+    // The new panels it names are on disk first, as far as they could be.
+    if (ProjectPanelManager* manager = g_customApplication->projectPanelManager())
+        manager->settlePanelWrites();
     bool saved;
     {
         std::lock_guard<QMutexPlus> lock(projectFileLock);
