@@ -131,37 +131,37 @@ Panel::~Panel() {
 
 void Panel::generateNewUuid() {
     d->uuid = Guid::createBraced();
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setName(const std::string& name) {
     d->name = name;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setActionText(const std::string& text) {
     d->actionText = text;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setDialogueText(const std::string& text) {
     d->dialogueText = text;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setCameraText(const std::string& text) {
     d->cameraText = text;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setNotesText(const std::string& text) {
     d->notesText = text;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::setStageCameraFocalLength(const float& focalLength) {
     d->stageCameraFocalLength = focalLength;
-    d->changedSinceSave = true;
+    setChangedSinceSave(true);
 }
 
 void Panel::followStageCameraFocalLength(float focalLength) { d->stageCameraFocalLength = focalLength; }

@@ -82,6 +82,9 @@ struct PanelData {
     std::string currentFilePath;
     // Set by the jobs that edit or save a panel while the interface reads it.
     std::atomic<bool> changedSinceSave{true};
+    // Goes up at every marking as changed: a save encoded here and written
+    // on another thread marks the panel saved only when no change came since.
+    std::atomic<uint64_t> changes{0};
     bool stagePreviewChanged = false;
     bool canvasPreviewChanged = false;
     std::string uuid;
@@ -163,7 +166,11 @@ public:
     const std::string& currentFilePath() const { return d->currentFilePath; }
     void setCurrentFilePath(const std::string& path) { d->currentFilePath = path; }
     bool changedSinceSave() const { return d->changedSinceSave; }
-    void setChangedSinceSave(bool changed) { d->changedSinceSave = changed; }
+    void setChangedSinceSave(bool changed) {
+        if (changed)
+            d->changes.fetch_add(1);
+        d->changedSinceSave = changed;
+    }
     bool stagePreviewChanged() const { return d->stagePreviewChanged; }
     void setStagePreviewChanged(bool changed) { d->stagePreviewChanged = changed; }
     bool canvasPreviewChanged() const { return d->canvasPreviewChanged; }
@@ -293,6 +300,31 @@ public:
         std::unique_ptr<PendingSave> m_pending;
     };
     bool stageSave(std::string& errors, bool validate, StagedSave& save);
+    // A save whose disk work runs on another thread (a writer's) while the
+    // interface goes on with the panel: encodeSave takes the file's bytes
+    // from the panel on the calling thread; write() then makes the file,
+    // syncs it and puts it in its place, touching no panel; adoptEncoded,
+    // back with the panel's owner, takes the written file's fields and
+    // marks the panel saved only when nothing changed it since encodeSave
+    // and its path is still the file's. A failed or unadopted write leaves
+    // the panel changed, to be written by its next save.
+    class EncodedSave {
+    public:
+        EncodedSave();
+        ~EncodedSave();
+        bool write(std::string& errors, bool validate);
+        const std::string& target() const;
+
+    private:
+        friend class Panel;
+        std::unique_ptr<PendingSave> m_pending;
+        struct Parts;
+        std::unique_ptr<Parts> m_parts;
+        uint64_t m_changes = 0;
+        bool m_written = false;
+    };
+    std::unique_ptr<EncodedSave> encodeSave(std::string& errors);
+    void adoptEncoded(EncodedSave& save);
     // Finishes saves[i] of panels[i] for each staged one (the others are
     // skipped), appending any failure to errors[i] as one line naming the
     // file and the system's reason: a failed sync or rename leaves the
@@ -315,6 +347,12 @@ private:
     // target, the panel unchanged. The second half puts it in its place.
     bool writePending(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate,
                       PendingSave& pending);
+    // writePending's two steps: the bytes from the panel, then the file
+    // written from them alone.
+    bool encodePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
+                       EncodedSave::Parts& parts);
+    static bool writeEncoded(std::string& errors, bool validate, const EncodedSave::Parts& parts,
+                             PendingSave& pending);
     bool applyPending(std::string& errors, PendingSave& pending);
     // applyPending's two steps: the file into its place, then the panel's
     // file fields from it.

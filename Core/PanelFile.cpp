@@ -349,8 +349,27 @@ bool Panel::saveAs(std::string& errors, const std::string& newName, const std::s
     return writePending(errors, newName, newFilePath, validate, pending) && applyPending(errors, pending);
 }
 
+// The file's parts as encoded from the panel, with the fields the panel
+// takes once they are written.
+struct Panel::EncodedSave::Parts {
+    std::string target;
+    G3D::BinaryOutput header;
+    std::shared_ptr<SimpleImage> preview;
+    G3D::BinaryOutput panelData;
+    FileBlock canvasBlock;
+    FileBlock stageBlock;
+    std::string name;
+    BlockSizes sizes;
+};
+
 bool Panel::writePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
                          bool validate, PendingSave& pending) {
+    EncodedSave::Parts parts;
+    return encodePending(errors, newName, newFilePath, parts) && writeEncoded(errors, validate, parts, pending);
+}
+
+bool Panel::encodePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
+                          EncodedSave::Parts& parts) {
     const std::string oldPath = d->currentFilePath;
     std::string target = d->currentFilePath;
     if (!newFilePath.empty()) {
@@ -372,7 +391,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
     if (d->blankStageOnLoad)
         loadStage();
     // Canvas block: from memory when held, else the stored bytes unchanged.
-    FileBlock canvasBlock;
+    FileBlock& canvasBlock = parts.canvasBlock;
     canvasBlock.isFresh = d->canvasHeld.load() && d->canvas;
     if (canvasBlock.isFresh) {
         G3D::BinaryOutput& block = canvasBlock.fresh;
@@ -392,7 +411,7 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
         return false;
     }
 
-    FileBlock stageBlock;
+    FileBlock& stageBlock = parts.stageBlock;
     stageBlock.isFresh = d->stageHeld.load() && d->stage;
     if (stageBlock.isFresh) {
         G3D::BinaryOutput& block = stageBlock.fresh;
@@ -414,22 +433,26 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
 
     // The header and panel data are written from the new name and sizes;
     // the panel itself keeps its old ones until the file is in its place.
-    const std::string name = newFilePath.empty() ? d->name : newName;
+    parts.name = newFilePath.empty() ? d->name : newName;
     takeCanvasSize(*d);
-    G3D::BinaryOutput panelData;
-    writePanelData(panelData, *d, name, panelVersion);
-    const BlockSizes sizes{static_cast<uint32_t>(panelData.size()), static_cast<uint32_t>(canvasBlock.size()),
-                           static_cast<uint32_t>(stageBlock.size())};
+    writePanelData(parts.panelData, *d, parts.name, panelVersion);
+    parts.sizes = BlockSizes{static_cast<uint32_t>(parts.panelData.size()), static_cast<uint32_t>(canvasBlock.size()),
+                             static_cast<uint32_t>(stageBlock.size())};
     std::shared_ptr<SimpleImage> preview = previewImageCompressed();
-    const bool hasPreview = preview && preview->data && preview->size > 0;
-    G3D::BinaryOutput header;
-    writeHeader(header, d->uuid, preview, sizes, headerVersion);
-    pending.name = name;
-    pending.panelDataSize = sizes.panelData;
-    pending.canvasBlockSize = sizes.canvas;
-    pending.stageBlockSize = sizes.stage;
-    pending.file = std::make_unique<G3D::SaveFile>(target);
-    writeParts(*pending.file, header, hasPreview ? preview : nullptr, panelData, canvasBlock, stageBlock);
+    if (preview && preview->data && preview->size > 0)
+        parts.preview = preview;
+    writeHeader(parts.header, d->uuid, parts.preview, parts.sizes, headerVersion);
+    parts.target = target;
+    return true;
+}
+
+bool Panel::writeEncoded(std::string& errors, bool validate, const EncodedSave::Parts& parts, PendingSave& pending) {
+    pending.name = parts.name;
+    pending.panelDataSize = parts.sizes.panelData;
+    pending.canvasBlockSize = parts.sizes.canvas;
+    pending.stageBlockSize = parts.sizes.stage;
+    pending.file = std::make_unique<G3D::SaveFile>(parts.target);
+    writeParts(*pending.file, parts.header, parts.preview, parts.panelData, parts.canvasBlock, parts.stageBlock);
     std::string checkErrors;
     auto reads = [&checkErrors](const std::string& written) {
         Panel check;
@@ -445,11 +468,11 @@ bool Panel::writePending(std::string& errors, const std::string& newName, const 
         return false;
     }
     if (result != G3D::SaveFile::Result::Saved) {
-        errors += fileFailure(kSaveFailedText, target, pending.file->failureReason());
+        errors += fileFailure(kSaveFailedText, parts.target, pending.file->failureReason());
         return false;
     }
-    pending.target = target;
-    const G3D::int64 previewBytes = hasPreview ? G3D::int64(preview->size) : 0;
+    pending.target = parts.target;
+    const G3D::int64 previewBytes = parts.preview ? G3D::int64(parts.preview->size) : 0;
     pending.canvasBlockOffset = static_cast<uint32_t>(FileHeader::kBytes + previewBytes + pending.panelDataSize);
     pending.stageBlockOffset = pending.canvasBlockOffset + pending.canvasBlockSize;
     return true;
@@ -505,6 +528,45 @@ bool Panel::stageSave(std::string& errors, bool validate, StagedSave& save) {
         return true;
     save.m_pending.reset();
     return false;
+}
+
+Panel::EncodedSave::EncodedSave() = default;
+Panel::EncodedSave::~EncodedSave() = default;
+
+bool Panel::EncodedSave::write(std::string& errors, bool validate) {
+    if (!m_parts || m_written)
+        return false;
+    m_pending = std::make_unique<PendingSave>();
+    m_written = writeEncoded(errors, validate, *m_parts, *m_pending) && replacePending(errors, *m_pending);
+    // The bytes are on disk or never will be: only the fields are kept.
+    m_parts.reset();
+    return m_written;
+}
+
+const std::string& Panel::EncodedSave::target() const {
+    static const std::string none;
+    return m_pending ? m_pending->target : m_parts ? m_parts->target : none;
+}
+
+std::unique_ptr<Panel::EncodedSave> Panel::encodeSave(std::string& errors) {
+    auto save = std::make_unique<EncodedSave>();
+    save->m_parts = std::make_unique<EncodedSave::Parts>();
+    // Read before the bytes: a change made while they are taken counts.
+    save->m_changes = d->changes.load();
+    if (!encodePending(errors, "", "", *save->m_parts))
+        return nullptr;
+    return save;
+}
+
+void Panel::adoptEncoded(EncodedSave& save) {
+    if (!save.m_written || !save.m_pending || d->currentFilePath != save.m_pending->target ||
+        d->name != save.m_pending->name)
+        return;
+    const uint64_t changes = save.m_changes;
+    adoptPending(*save.m_pending);
+    // A change since the bytes were taken keeps the panel to be written.
+    if (d->changes.load() != changes)
+        d->changedSinceSave = true;
 }
 
 void Panel::finishStaged(const std::vector<std::shared_ptr<Panel>>& panels, std::vector<StagedSave>& saves,

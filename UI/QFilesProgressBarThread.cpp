@@ -535,6 +535,11 @@ void QSaveAllProgressBarThread::exec()
     Project* project = manager ? manager->project() : nullptr;
     if (!project)
         return;
+    // New panels' files still with the writer are on disk first; one that
+    // failed stays changed, is written again here and is said.
+    std::string earlier;
+    manager->takePanelWriteFailures(earlier, true);
+    appendError(earlier);
     std::vector<std::shared_ptr<Panel>> panels;
     m_workspace->runOnMainThread([&]() {
         for (const auto& panel : project->panels())
@@ -554,7 +559,14 @@ void QSaveAllProgressBarThread::exec()
         return;
     }
     int completed = 0;
-    if (projectChanged) {
+    Dispatch::apply(panels.size(), [&](size_t i) {
+        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);
+    });
+    // The project file last, and only once every panel it names is on
+    // disk: after a failed panel the old project file stays as it was (a
+    // panel file it does not name is harmless), and the project stays
+    // changed, to be saved again.
+    if (projectChanged && success()) {
         std::string errors;
         bool saved;
         {
@@ -567,12 +579,8 @@ void QSaveAllProgressBarThread::exec()
         else
             setSucess(false);
         appendError(errors);
-        ++completed;
-        setValue(int(step));
+        setValue(100);
     }
-    Dispatch::apply(panels.size(), [&](size_t i) {
-        savePanelOfJob(*this, *m_workspace, m_mutex, *manager, *project, panels[i], validate, false, completed, step);
-    });
 }
 
 // ---------------------------------------------------------------- save all as
@@ -589,6 +597,8 @@ void QSaveAllAsProgressBarThread::exec()
     Project* project = manager ? manager->project() : nullptr;
     if (!project)
         return;
+    // The copy reads no panel file the writer is still making.
+    manager->settlePanelWrites();
     const QString oldFolder = QString::fromStdString(projectFolder(*project));
     // One legal file name: the typed name cannot leave the parent folder.
     const QString name =

@@ -79,6 +79,21 @@ void dropFromPlan(std::vector<std::string>& uuids, std::vector<std::string>& nam
 QProjectPanelManager::QProjectPanelManager(QWorkspaceWidget* workspace, Project* project)
     : ProjectPanelManager(workspace, project), m_workspaceWidget(workspace)
 {
+    // A new panel's written file is taken in on the interface thread, where
+    // its panel is then shown saved.
+    std::weak_ptr<int> alive = m_alive;
+    setPanelFileWrittenListener([this, alive]() {
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, alive]() {
+                if (alive.expired())
+                    return;
+                takeWrittenPanelFiles();
+                if (g_customApplication)
+                    g_customApplication->updateUI_panelChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QProjectPanelManager::~QProjectPanelManager() = default;
@@ -108,7 +123,8 @@ std::shared_ptr<Panel> QProjectPanelManager::newPanel(const std::shared_ptr<Pane
     std::deque<Command*> commands{create};
     if (makeCurrent)
         commands.push_back(new SetCurrentPanelCommand(uuid, true, true, true, false));
-    m_workspaceWidget->execAndAddUndoPoint(new CompoundCommand(commands, "New Panel", false), "");
+    // A new panel's file that could not be written before is said here.
+    m_workspaceWidget->execAndReportChildren(std::make_shared<CompoundCommand>(commands, "New Panel", false), "");
     return project()->panel(uuid);
 }
 

@@ -98,4 +98,7 @@ private:
     bool autoRenaming(bool (ApplicationPreferences::*action)() const) const;
 
     QWorkspaceWidget* m_workspaceWidget;
+    // Lives as long as the manager: a taking-in posted by the writer after
+    // the manager has gone does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

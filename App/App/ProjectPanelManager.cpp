@@ -87,16 +87,18 @@ ProjectPanelManager::ProjectPanelManager(Workspace* workspace, Project* project)
     , m_workspace(workspace)
     , m_project(project)
     , m_loaderPool(std::make_shared<ThreadPool>(-1))
-    , m_wasteBinWriter(std::make_shared<ThreadPool>(1))
+    , m_writer(std::make_shared<ThreadPool>(1))
+    , m_panelWrites(std::make_shared<PanelWrites>())
 {
 }
 
 ProjectPanelManager::~ProjectPanelManager()
 {
-    // What the waste bin's list was asked to hold is on disk first.
-    if (m_wasteBinWriter) {
-        m_wasteBinWriter->JoinAll(true);
-        m_wasteBinWriter.reset();
+    // What the waste bin's list and the new panels' files were asked to
+    // hold is on disk first.
+    if (m_writer) {
+        m_writer->JoinAll(true);
+        m_writer.reset();
     }
     // No load job may run against a manager that is going away.
     if (m_loaderPool) {
@@ -294,6 +296,8 @@ bool ProjectPanelManager::unloadPanel(const std::string& uuid)
     std::shared_ptr<Panel> panel = m_project->panel(uuid);
     if (!panel)
         return false;
+    // What is let go of is read back from the file, which must be there.
+    settlePanelWrites();
     if (m_workspace)
         m_workspace->settlePanelStageLayer(panel);
     panel->closeCanvas();
@@ -573,6 +577,7 @@ bool ProjectPanelManager::renamePanel(const std::string& uuid, const std::string
     std::shared_ptr<Panel> panel = m_project->panel(uuid);
     if (!panel || newName == panel->name())
         return false;
+    settlePanelWrites();
     const std::string target = panelFilePathForName(newName);
     const std::string current = panel->currentFilePath();
 
@@ -653,10 +658,91 @@ bool ProjectPanelManager::savePanel(std::shared_ptr<Panel>& panel, bool validate
 {
     if (!panel)
         return true;
+    settlePanelWrites();
     if (refusedWithoutPanelFolder(*panel, errors))
         return false;
     prepareSave(panel, record);
     return panel->save(errors, validate);
+}
+
+// The panel files the writer has finished, to be taken in by the manager's
+// thread, and the failures not yet reported.
+struct ProjectPanelManager::PanelWrites {
+    std::mutex lock;
+    std::vector<std::pair<std::shared_ptr<Panel>, std::shared_ptr<Panel::EncodedSave>>> written;
+    std::string failures;
+};
+
+bool ProjectPanelManager::writePanelLater(std::shared_ptr<Panel>& panel, bool validate, std::string& errors)
+{
+    collectPanelWrites(false, nullptr);
+    if (!panel)
+        return true;
+    if (refusedWithoutPanelFolder(*panel, errors))
+        return false;
+    prepareSave(panel, true);
+    std::shared_ptr<Panel::EncodedSave> save = panel->encodeSave(errors);
+    if (!save)
+        return false;
+    std::shared_ptr<PanelWrites> writes = m_panelWrites;
+    m_writer->AddJob([panel, save, validate, writes, written = m_panelFileWritten] {
+        const auto start = std::chrono::steady_clock::now();
+        std::string failure;
+        const bool saved = save->write(failure, validate);
+        logStream() << "ProjectPanelManager::writePanelLater " << (saved ? "written" : "NOT written") << " "
+                    << save->target() << " in "
+                    << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                    << " ms\n";
+        {
+            std::lock_guard<std::mutex> lock(writes->lock);
+            if (saved)
+                writes->written.emplace_back(panel, save);
+            else
+                writes->failures += failure;
+        }
+        if (written)
+            written();
+    });
+    return true;
+}
+
+bool ProjectPanelManager::collectPanelWrites(bool wait, std::string* failures)
+{
+    if (wait && m_writer)
+        m_writer->WaitAll();
+    std::vector<std::pair<std::shared_ptr<Panel>, std::shared_ptr<Panel::EncodedSave>>> written;
+    std::string failed;
+    {
+        std::lock_guard<std::mutex> lock(m_panelWrites->lock);
+        written.swap(m_panelWrites->written);
+        if (failures)
+            failed.swap(m_panelWrites->failures);
+    }
+    for (auto& [panel, save] : written)
+        panel->adoptEncoded(*save);
+    if (failures)
+        *failures += failed;
+    return failed.empty();
+}
+
+void ProjectPanelManager::settlePanelWrites()
+{
+    collectPanelWrites(true, nullptr);
+}
+
+bool ProjectPanelManager::takePanelWriteFailures(std::string& errors, bool wait)
+{
+    return collectPanelWrites(wait, &errors);
+}
+
+void ProjectPanelManager::takeWrittenPanelFiles()
+{
+    collectPanelWrites(false, nullptr);
+}
+
+void ProjectPanelManager::setPanelFileWrittenListener(std::function<void()> listener)
+{
+    m_panelFileWritten = std::move(listener);
 }
 
 bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validate, bool record,
@@ -664,6 +750,7 @@ bool ProjectPanelManager::stagePanel(std::shared_ptr<Panel>& panel, bool validat
 {
     if (!panel)
         return true;
+    settlePanelWrites();
     if (refusedWithoutPanelFolder(*panel, errors))
         return false;
     prepareSave(panel, record);
@@ -730,6 +817,7 @@ bool ProjectPanelManager::removePanel(const std::string& uuid, std::string& wast
 bool ProjectPanelManager::movePanelFileToWasteBin(std::shared_ptr<Panel>& panel, WastePanel& record,
                                                   std::string& errors)
 {
+    settlePanelWrites();
     const std::string path = panel->currentFilePath();
     if (path.empty())
         return true;
@@ -861,7 +949,7 @@ bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
         errors += "Could not write " + quoted(path) + ".\n";
     std::shared_ptr<const PanelWasteBin::Encoded> encoded = m_project->panelWasteBin()->encode();
     std::shared_ptr<std::atomic<bool>> failed = m_wasteBinWriteFailed;
-    m_wasteBinWriter->AddJob([path, encoded, failed] {
+    m_writer->AddJob([path, encoded, failed] {
         const auto start = std::chrono::steady_clock::now();
         const bool saved = PanelWasteBin::write(path, *encoded);
         logStream() << "ProjectPanelManager::saveWasteBinInfo " << (saved ? "written" : "NOT written") << " in "
@@ -875,8 +963,8 @@ bool ProjectPanelManager::saveWasteBinInfo(std::string& errors)
 
 bool ProjectPanelManager::waitForWasteBinInfo()
 {
-    if (m_wasteBinWriter)
-        m_wasteBinWriter->WaitAll();
+    if (m_writer)
+        m_writer->WaitAll();
     return !m_wasteBinWriteFailed->exchange(false);
 }
 
@@ -1145,6 +1233,7 @@ bool ProjectPanelManager::deletePanels(const std::vector<std::string>& uuids, st
 {
     if (!m_project)
         return false;
+    settlePanelWrites();
     const std::set<std::string> wanted(uuids.begin(), uuids.end());
     std::vector<size_t> indices;
     for (size_t i = 0; i < m_project->panelCount(); ++i) {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,29 @@ public:
     // Panel::finishStaged: the file written beside its target, unsynced.
     bool stagePanel(std::shared_ptr<Panel>& panel, bool validate, bool record, Panel::StagedSave& save,
                     std::string& errors);
+    // savePanel for a panel just made, whose save must take no turn of the
+    // interface: its bytes are taken here and its file is written on the
+    // writer thread (the waste bin's list's, in the order asked). The
+    // panel stays changed until the written file is taken in (by the next
+    // call here or settlePanelWrites), and stays so after a failed write,
+    // to be written by its next save. A failure is logged and kept for
+    // takePanelWriteFailures. False, with the reason, when the panel cannot
+    // be written at all.
+    bool writePanelLater(std::shared_ptr<Panel>& panel, bool validate, std::string& errors);
+    // Blocks until every file given to the writer is written and takes the
+    // written ones in. Every operation on a panel's file calls it first,
+    // so none meets a file still being written.
+    void settlePanelWrites();
+    // Appends the writer's failures not yet reported, after waiting for
+    // every queued file with wait (only those finished without); false when
+    // there were some.
+    bool takePanelWriteFailures(std::string& errors, bool wait);
+    // Takes in the files the writer has finished, waiting for none.
+    void takeWrittenPanelFiles();
+    // Called on the writer thread after each file writePanelLater gave it,
+    // written or not: an interface takes the written files in on its own
+    // thread and shows their panels saved. Set before the first write.
+    void setPanelFileWrittenListener(std::function<void()> listener);
 
     // The path of the panel file for a panel name in the project's panel
     // folder; the file name is at most kMaxPanelFileNameBytes with extension.
@@ -183,10 +207,14 @@ private:
     bool dropRecordLocked(const std::string& uuid);
     void insertPanelAt(std::shared_ptr<Panel>& panel, int index);
     bool movePanelFileToWasteBin(std::shared_ptr<Panel>& panel, WastePanel& record, std::string& errors);
-    // Writes the restore information on the waste bin's writer thread, in
+    // Writes the restore information on the writer thread, in
     // the order asked: an fsync of a busy disk takes no click's turn. A
     // failed write is logged and reported by the next call.
     bool saveWasteBinInfo(std::string& errors);
+    // Takes in the panel files the writer has written, waiting for those
+    // still queued with wait, and, given failures, appends those not yet
+    // reported; false when it appended some.
+    bool collectPanelWrites(bool wait, std::string* failures);
 
     ProjectPanelManagerUtils* m_utils;
     Workspace* m_workspace;
@@ -196,7 +224,11 @@ private:
     // it was last read without force; 0 until then.
     int64_t m_defaultPanelFileTime = 0;
     std::shared_ptr<ThreadPool> m_loaderPool;
-    std::shared_ptr<ThreadPool> m_wasteBinWriter;
+    // One thread writes the waste bin's list and the new panels' files.
+    std::shared_ptr<ThreadPool> m_writer;
+    struct PanelWrites;
+    std::shared_ptr<PanelWrites> m_panelWrites;
+    std::function<void()> m_panelFileWritten;
     std::shared_ptr<std::atomic<bool>> m_wasteBinWriteFailed = std::make_shared<std::atomic<bool>>(false);
 
     // Guards the open-panel list and map, the in-use set, the pinned panels

@@ -58,7 +58,7 @@ void TranslateLayersCommand::redo() {
     for (size_t i = 0; i < panelUuids_.size(); ++i) redoPanel(i);
 }
 
-void TranslateLayersCommand::label(std::string& out) { out = "Translate Layers"; }
+void TranslateLayersCommand::label(std::string& out) { out = kLabel; }
 
 void TranslateLayersCommand::captureUndo(QWorkspaceWidget*) {}
 

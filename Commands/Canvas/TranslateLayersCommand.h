@@ -23,6 +23,8 @@
 
 class TranslateLayersCommand : public Command {
 public:
+    static constexpr const char* kLabel = "Translate Layers";
+
     struct LayerData {
         std::string layerUuid;
         CanvasCommandSteps::TileSnapshot source;

@@ -8,6 +8,7 @@
 #include "Base/FileSystem.h"
 #include "Core/Canvas.h"
 #include "Core/Guid.h"
+#include "Core/Log.h"
 #include "Core/Panel.h"
 #include "Core/PanelWasteBin.h"
 #include "Core/Project.h"
@@ -39,11 +40,15 @@ std::string newBracedUuid() {
     return uuid;
 }
 
+// A new panel's file is written on the manager's writer thread: a busy
+// disk's sync takes no turn of the interface. A failed write leaves the
+// panel changed, for the next save to write.
 void savePanel(ProjectPanelManager& manager, const std::string& uuid) {
     std::shared_ptr<Panel> panel = manager.project() ? manager.project()->panel(uuid) : nullptr;
     if (!panel) return;
     std::string errors;
-    manager.savePanel(panel, validateSavedFiles(), true, errors);
+    if (!manager.writePanelLater(panel, validateSavedFiles(), errors))
+        logStream() << "New Panel not written: " << errors;
 }
 
 // compress false for a writer that compresses its block itself (the panel
@@ -80,7 +85,16 @@ void NewPanelCommand::create() {
     notifyProjectChanged();
 }
 
-void NewPanelCommand::exec() { create(); }
+void NewPanelCommand::exec() {
+    // An earlier new panel's file that could not be written is said by the
+    // next New Panel; that panel stays changed, for the next save to write.
+    ProjectPanelManager* manager = panelManager();
+    if (manager && save_) {
+        msgExec_.clear();
+        successExec_ = manager->takePanelWriteFailures(msgExec_, false);
+    }
+    create();
+}
 
 void NewPanelCommand::redo() { create(); }
 

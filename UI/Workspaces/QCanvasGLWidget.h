@@ -231,6 +231,9 @@ public:
     void cancelTransformTool();
     TransformToolState transformToolState() const { return m_transformToolState; }
     bool translateActive() const { return m_translateActive; }
+    // The label of the step completeTranslateTool would record for the move
+    // held now; false when it would record none.
+    bool pendingTranslateLabel(std::string& label) const;
     const G3D::Vector2& translateOffset() const { return m_translateOffset; }
     const std::map<std::string, G3D::Matrix2D>& transformMatrices() const { return m_transformMatrices; }
     // Target panels of the transform tools and the layers of each.
@@ -313,6 +316,9 @@ private:
     Canvas* workspaceCanvas() const;
     static Project* project();
     static CanvasToolsSettings* tools();
+    // Whether completing the move held now records a step, and of which
+    // kind, as the tool's settings and the keys held say.
+    bool translateStep(bool& clone, bool& toNewLayer) const;
     void pointViewAtCell(int column, int row, bool fit);
     void restoreView();
     void refreshRenderer();

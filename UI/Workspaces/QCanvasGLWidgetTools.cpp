@@ -54,6 +54,9 @@
 
 namespace {
 
+// The one undo step of a clone onto a new layer.
+constexpr const char* kCloneLayerLabel = "Clone Layer";
+
 bool isZero(const G3D::Matrix2D& m) {
     return m == G3D::Matrix2D::zero();
 }
@@ -712,17 +715,35 @@ void QCanvasGLWidget::translateReleaseEvent() {
         completeTranslateTool();
 }
 
-void QCanvasGLWidget::completeTranslateTool() {
-    logStream() << "QCanvasGLWidget::completeTranslateTool " << m_translateActive << "\n";
+bool QCanvasGLWidget::translateStep(bool& clone, bool& toNewLayer) const {
+    clone = toNewLayer = false;
     if (!m_translateActive)
-        return;
-    CanvasToolsSettings* t = tools();
-    const G3D::Vector2 offset = m_translateStartOffset;
-    bool clone = false, toNewLayer = false;
+        return false;
+    const CanvasToolsSettings* t = tools();
     if (t && t->currentTool() == CanvasToolTranslate) {
         clone = t->moveMode() == CanvasToolMoveMode(1) || altHeld();
         toNewLayer = clone && t->cloneMode() == CanvasToolCloneMode(1);
     }
+    // A click without a drag records nothing.
+    const G3D::Vector2& offset = m_translateStartOffset;
+    return std::fabs(offset.x) >= 1.0f || std::fabs(offset.y) >= 1.0f;
+}
+
+bool QCanvasGLWidget::pendingTranslateLabel(std::string& label) const {
+    bool clone = false, toNewLayer = false;
+    if (!translateStep(clone, toNewLayer))
+        return false;
+    label = toNewLayer ? kCloneLayerLabel : TranslateLayersCommand::kLabel;
+    return true;
+}
+
+void QCanvasGLWidget::completeTranslateTool() {
+    logStream() << "QCanvasGLWidget::completeTranslateTool " << m_translateActive << "\n";
+    if (!m_translateActive)
+        return;
+    const G3D::Vector2 offset = m_translateStartOffset;
+    bool clone = false, toNewLayer = false;
+    const bool moved = translateStep(clone, toNewLayer);
     m_translateActive = false;
     m_translateOffset = m_translateStartOffset = G3D::Vector2(0, 0);
     m_transformStartMatrices.clear();
@@ -732,7 +753,7 @@ void QCanvasGLWidget::completeTranslateTool() {
     Canvas* canvas = panel && panel->canvasLoaded() ? panel->canvas() : nullptr;
     // The command is made and recorded only now, when there is a move to
     // apply: a click without a drag leaves the undo and redo queues alone.
-    if (std::fabs(offset.x) >= 1.0f || std::fabs(offset.y) >= 1.0f) {
+    if (moved) {
         G3D::Rect2D box;
         getCurrentBoundingBox(canvas, box);
         Workspace* w = ws();
@@ -773,7 +794,7 @@ std::shared_ptr<Command> QCanvasGLWidget::cloneToNewLayerCommand(const std::stri
     if (canvas->selectionMode() == CanvasSelectionMode::QuickMask && mask && !mask->boundingBox().isEmpty())
         steps.push_back(std::make_shared<ClearLayerMaskedAreaCommand>(panelUuid, copies, mask, true));
     steps.push_back(std::make_shared<TranslateLayersCommand>(panelUuid, copies, offset, false));
-    return std::make_shared<CompoundCommand>(steps, "Clone Layer", false);
+    return std::make_shared<CompoundCommand>(steps, kCloneLayerLabel, false);
 }
 
 void QCanvasGLWidget::cancelTranslateTool() {

@@ -223,20 +223,27 @@ bool QWorkspaceEditMenu::textSelected(const Canvas& canvas) const {
 void QWorkspaceEditMenu::updateMenuShow() {
     setEnabled(usable());
     QWorkspaceWidget* w = workspace();
+    // Each names the step it will take: Undo first records a pending move,
+    // then takes that back.
     const auto retitle = [](QAction* action, const Workspace::CommandQueue* queue, const QString& word,
-                            const QString& prefix) {
-        if (!queue || queue->empty() || !queue->back()) {
+                            const QString& prefix, const std::string* pending) {
+        std::string label;
+        if (pending) {
+            label = *pending;
+        } else if (queue && !queue->empty() && queue->back()) {
+            queue->back()->label(label);
+        } else {
             action->setText(word);
             action->setEnabled(false);
             return;
         }
-        std::string label;
-        queue->back()->label(label);
         action->setText(prefix + QString::fromStdString(label) + QStringLiteral("\""));
         action->setEnabled(true);
     };
-    retitle(m_undo, w ? &w->undoQueue() : nullptr, tr("Undo"), tr("Undo \""));
-    retitle(m_redo, w ? &w->redoQueue() : nullptr, tr("Redo"), tr("Redo \""));
+    std::string pending;
+    const bool movePending = w && w->pendingToolStepLabel(pending);
+    retitle(m_undo, w ? &w->undoQueue() : nullptr, tr("Undo"), tr("Undo \""), movePending ? &pending : nullptr);
+    retitle(m_redo, w ? &w->redoQueue() : nullptr, tr("Redo"), tr("Redo \""), nullptr);
 
     // The stage's clipboard is not in this program yet: in stage mode there
     // is nothing to cut, copy or paste.

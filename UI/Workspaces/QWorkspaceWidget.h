@@ -194,6 +194,9 @@ public:
     void canvasRendererAddToQueue(const Canvas* canvas, int tileKey) override;
     void completeTool(bool stopPlayback) override;
     void cancelTool() override;
+    // The label of the step cancelTool records before an undo takes it back
+    // (a pending move's); false when it records none.
+    bool pendingToolStepLabel(std::string& label) const;
     bool generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) override;
     // Previews of many panels in one round of drawing; how many were stored.
     size_t generatePanelPreviews(const std::vector<std::shared_ptr<Panel>>& panels);

@@ -596,6 +596,9 @@ bool QWorkspaceWidget::saveProject(std::string& errors, bool recordRecent)
         return true;
     if (!allowFolder(folderOf(project->currentFilePath())))
         return false;
+    // The new panels it names are on disk first, as far as they could be.
+    if (ProjectPanelManager* manager = g_customApplication->projectPanelManager())
+        manager->settlePanelWrites();
     bool saved;
     {
         std::lock_guard<QMutexPlus> lock(projectFileLock);
@@ -728,7 +731,8 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         return finish();
     }
 
-    // The project file first, then every changed panel with a fresh preview.
+    // Every changed panel with a fresh preview, then the project file once
+    // they are all on disk.
     const bool projectWasChanged = project->changedSinceSave();
     QSaveAllProgressBarThread job(this);
     {

@@ -490,6 +490,13 @@ void QWorkspaceWidget::cancelTool() {
     }
 }
 
+bool QWorkspaceWidget::pendingToolStepLabel(std::string& label) const {
+    // Of the tools cancelTool ends, only the move records its step.
+    QCanvasViewWidget* canvasView = m_gl ? m_gl->canvasViewWidget() : nullptr;
+    QCanvasGLWidget* active = canvasView ? canvasView->activeGLWidget() : nullptr;
+    return active && active->pendingTranslateLabel(label);
+}
+
 bool QWorkspaceWidget::generatePanelPreview(std::shared_ptr<Panel>& panel, bool flag) {
     if (!m_gl || !onGuiThread())
         return false;

@@ -21,7 +21,12 @@ TEST_F(PanelCommandTest, NewPanelComesBackWithItsUuidAndDrawingAfterUndoAndRedo)
     EXPECT_EQ(app->notificationCount("projectChanged"), 1);
     const std::string path = panel->currentFilePath();
     ASSERT_FALSE(path.empty());
+    // The file is the writer thread's: the panel stays changed until the
+    // written file is taken in.
+    EXPECT_TRUE(panel->changedSinceSave());
+    manager->settlePanelWrites();
     EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(panel->changedSinceSave());
 
     // Drawn on after its creation, with tiles on both sides of the origin.
     Canvas* canvas = panel->canvas(true);
@@ -42,7 +47,13 @@ TEST_F(PanelCommandTest, NewPanelComesBackWithItsUuidAndDrawingAfterUndoAndRedo)
     EXPECT_FALSE(command->holdsSnapshot());
     EXPECT_EQ(panel->name(), name);
     EXPECT_EQ(recordCanvas(*panel->canvas(true)), drawn);
+    manager->settlePanelWrites();
     EXPECT_TRUE(std::filesystem::exists(path));
+    Panel reread;
+    reread.setCurrentFilePath(path);
+    std::string errors;
+    ASSERT_TRUE(reread.loadHeader(errors) && reread.loadCanvas(errors)) << errors;
+    EXPECT_EQ(recordCanvas(*reread.canvas()), drawn) << "the redone panel's file holds what was drawn";
     EXPECT_TRUE(workspace.reports.empty());
 }
 

@@ -1,10 +1,12 @@
-// The move tool's clone in the running program, driven from outside as a
-// user would: the move tool by its key, Clone and Current Layer chosen on
-// the "Canvas Tools" palette's move page, a drag across the canvas, a save
-// and a quit. The saved panel holds one painted layer whose paint is still
-// where it was and also, copied, further right.
+// The move tool in the running program, driven from outside as a user
+// would. Its clone: the move tool by its key, Clone and Current Layer
+// chosen on the "Canvas Tools" palette's move page, a drag across the
+// canvas, a save and a quit; the saved panel holds one painted layer whose
+// paint is still where it was and also, copied, further right. Its move of
+// selected pixels: Edit > Undo names the move, which is what it takes back.
 
 #include "AccessibleWidgets.h"
+#include "ProgramRoad.h"
 #include "QuarvelProcess.h"
 #include "StageProgram.h"
 
@@ -141,6 +143,61 @@ TEST(CanvasMoveCloneProgramTest, TheMovePageClonesTheLayerOntoItself) {
         ++right;
     EXPECT_GT(right, kPaintRight + 4) << "the copy is " << right - kPaintRight + 1 << " pixels right of the source";
     EXPECT_LT(right, kWidth - 1) << "the drag was shorter than the canvas";
+}
+
+TEST(CanvasMoveCloneProgramTest, EditUndoNamesThePendingMoveOfTheSelectedPixelsAndTakesItBack) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Documents/Move");
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Clone.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError().toStdString(); };
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs))
+        << log();
+    const Road road(quarvel, widgets);
+    const auto drag = [&](int from, int to) {
+        const QPoint centre = quarvel.windowGeometry(window).center();
+        QList<QPoint> path;
+        for (int dx = from; dx <= to; dx += 5)
+            path << centre + QPoint(dx, dx / 2);
+        quarvel.drag(path);
+    };
+
+    // A rectangle over the paint's right edge, then the move tool's drag.
+    quarvel.pressKey(window, "m");
+    drag(-30, 30);
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("Run Command: \"Rectangle Selection\""); }, kTimeoutMs))
+        << log();
+    quarvel.pressKey(window, "v");
+    drag(0, 40);
+
+    // The move waits for its step; the menu names it, not the selection.
+    ASSERT_TRUE(road.menu({"Edit"})) << describe();
+    ASSERT_FALSE(road.waitForWidget(ProgramRoad::named("menu item", "Undo \"Translate Layers\"")).isEmpty())
+        << describe();
+    EXPECT_FALSE(quarvel.standardError().contains("Run Command: \"Translate Layers\"")) << "the move is pending";
+    ASSERT_TRUE(road.menu({"Undo \"Translate Layers\""})) << describe();
+    ASSERT_TRUE(quarvel.pollUntil(
+        [&] { return quarvel.standardError().contains("Run Command: \"Translate Layers\""); }, kTimeoutMs))
+        << log();
+
+    // What is left to undo is the selection; the move waits for Redo.
+    ASSERT_TRUE(road.menu({"Edit"})) << describe();
+    EXPECT_FALSE(road.waitForWidget(ProgramRoad::named("menu item", "Undo \"Rectangle Selection\"")).isEmpty())
+        << describe();
+    EXPECT_FALSE(road.waitForWidget(ProgramRoad::named("menu item", "Redo \"Translate Layers\"")).isEmpty())
+        << describe();
+    StageProgram::screenshot("canvas-move-undo");
+    quarvel.kill();
 }
 
 } // namespace CanvasMoveCloneProgramTestCases

@@ -86,6 +86,8 @@ protected:
         ASSERT_NE(manager(), nullptr);
         for (int i = 1; i < n; ++i)
             ASSERT_TRUE(manager()->newPanel(project()->panel(size_t(i - 1)), PanelIncrementPanel, false, false, true));
+        // The new panels' files are the writer thread's: on disk from here.
+        manager()->settlePanelWrites();
         ASSERT_EQ(project()->panelCount(), size_t(n));
         workspace.undoQueue().clear();
         boxes.clear();

@@ -23,7 +23,9 @@
 #include <functional>
 #include <map>
 
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace QFilesProgressBarThreadTestCases {
 
@@ -101,6 +103,116 @@ TEST_F(QFilesProgressBarThreadTest, SaveAllWritesEveryChangedPanel)
     for (const auto& panel : project()->panels())
         EXPECT_FALSE(panel->changedSinceSave());
     EXPECT_FALSE(project()->changedSinceSave());
+}
+
+// The names moved into the watched folders, in the order the system saw
+// them: every save puts its finished file in place by a rename.
+class RenameWatch {
+public:
+    explicit RenameWatch(const std::vector<fs::path>& folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const fs::path& folder : folders)
+            m_folders[inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO)] = folder;
+    }
+    ~RenameWatch() { ::close(m_fd); }
+    bool watching() const { return m_fd >= 0 && !m_folders.count(-1); }
+    std::vector<fs::path> moved()
+    {
+        std::vector<fs::path> out;
+        alignas(inotify_event) char buffer[1 << 16];
+        ssize_t got;
+        while ((got = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0)
+                    out.push_back(m_folders[event->wd] / event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return out;
+    }
+
+private:
+    int m_fd;
+    std::map<int, fs::path> m_folders;
+};
+
+// A nearly full disk: three New Panels and a Save All find no room for a
+// panel file, though the small project file would fit. The project file
+// is replaced only once every panel it names is on disk, after them.
+TEST_F(QFilesProgressBarThreadTest, SaveAllWritesTheProjectFileLastAndNotAtAllAfterAFailedPanel)
+{
+    makeProject(1);
+    const fs::path projectFile = project()->currentFilePath();
+    const fs::path panels = root() / "Story" / "Panels";
+    const std::string before = readFile(projectFile);
+    ASSERT_FALSE(before.empty());
+    // New panels take the template's long notes: every panel file is
+    // several times the project file.
+    {
+        Panel defaults("Default", 32, 16, nullptr);
+        std::string notes(6000, 'a');
+        unsigned seed = 7;
+        for (char& c : notes)
+            c = char('a' + (seed = seed * 1103515245u + 12345u) % 26u);
+        defaults.setNotesText(notes);
+        std::string errors;
+        ASSERT_TRUE(defaults.saveAs(errors, "Default",
+                                    (projectFile.parent_path() / project()->defaultPanelFilePath()).string(), false))
+            << errors;
+    }
+    const rlim_t limit = rlim_t(2 * before.size());
+    {
+        FileSizeLimit full(limit);
+        ASSERT_TRUE(full.set());
+        ASSERT_TRUE(manager()->newPanel(project()->panel(size_t(0)), PanelIncrementPanel, false, false, true));
+        // The writer's failure is kept for the next New Panel to say.
+        manager()->settlePanelWrites();
+        EXPECT_TRUE(boxes.empty());
+        for (size_t i = 1; i < 3; ++i)
+            ASSERT_TRUE(manager()->newPanel(project()->panel(i), PanelIncrementPanel, false, false, true));
+        ASSERT_FALSE(boxes.empty());
+        const QString said = boxes.front().text + boxes.front().informativeText + boxes.front().detailedText;
+        EXPECT_TRUE(said.contains(QString::fromStdString("Error occurred saving Panel file to disk. '" +
+                                                         project()->panel(size_t(1))->currentFilePath() +
+                                                         "': File too large.")))
+            << said.toStdString();
+        boxes.clear();
+        EXPECT_FALSE(workspace.saveAll(false, false));
+    }
+    ASSERT_EQ(project()->panelCount(), 4u);
+    EXPECT_TRUE(readFile(projectFile) == before) << "the old project file is as it was";
+    EXPECT_TRUE(project()->changedSinceSave());
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_TRUE(project()->panel(i)->changedSinceSave()) << i;
+        EXPECT_FALSE(fs::exists(project()->panel(i)->currentFilePath())) << i;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_TRUE(boxes.back().text.contains("File too large")) << boxes.back().text.toStdString();
+
+    // With room, the panels go first and the project file last.
+    RenameWatch watch({projectFile.parent_path(), panels});
+    ASSERT_TRUE(watch.watching());
+    ASSERT_TRUE(workspace.saveAll(false, false));
+    const std::vector<fs::path> moved = watch.moved();
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved.back(), projectFile);
+    EXPECT_EQ(std::count(moved.begin(), moved.end(), projectFile), 1);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(std::count(moved.begin(), moved.end(), fs::path(project()->panel(i)->currentFilePath())), 1) << i;
+    // The project file would have fitted under the limit: the old order
+    // would have replaced it with one naming panels that were not there.
+    EXPECT_LT(fs::file_size(projectFile), limit);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_GT(fs::file_size(project()->panel(i)->currentFilePath()), limit) << i;
+    Project reread(1920, 1080);
+    reread.setCurrentFilePath(projectFile.string());
+    std::string errors;
+    ASSERT_TRUE(reread.load(errors, nullptr)) << errors;
+    EXPECT_EQ(reread.panelCount(), 4u);
+    for (const auto& panel : reread.panels())
+        EXPECT_TRUE(fs::exists(panel->currentFilePath())) << panel->currentFilePath();
 }
 
 TEST_F(QFilesProgressBarThreadTest, SaveAllWithARefusedFolderFailsAndKeepsTheChanges)

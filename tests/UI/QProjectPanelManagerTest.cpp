@@ -6,6 +6,7 @@
 #include "Core/SimpleImage.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +32,19 @@ void changePanels(Project& project, const std::vector<size_t>& indices, bool bro
 }
 
 } // namespace
+
+// New Panel's file is the writer thread's; once written, the interface
+// thread takes it in by itself and the panel shows saved.
+TEST_F(QProjectPanelManagerTest, ANewPanelShowsSavedOnceTheWriterHasWrittenItsFile)
+{
+    makeProject(1);
+    const std::shared_ptr<Panel> panel =
+        manager()->newPanel(project()->panel(size_t(0)), PanelIncrementPanel, false, false, true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->changedSinceSave(); }, 20000));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(panel->currentFilePath())).isFile());
+    EXPECT_TRUE(boxes.empty());
+}
 
 TEST_F(QProjectPanelManagerTest, DuplicatingNonconsecutivePanelsIsRefused)
 {
