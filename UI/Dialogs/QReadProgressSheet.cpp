@@ -1,5 +1,6 @@
 #include "UI/Dialogs/QReadProgressSheet.h"
 
+#include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/QCustomApplication.h"
 
@@ -69,13 +70,21 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
                         return;
                     const std::shared_ptr<Reading> ended = found->second;
                     readings().erase(found);
+                    bool waited = false;
                     for (const QPointer<QReadProgressSheet>& waiting : ended->sheets)
-                        if (waiting)
+                        if (waiting) {
                             waiting->accept();
+                            waited = true;
+                        }
+                    if (!waited)
+                        logStream() << "A cancelled read ended; what it read is dropped.\n";
                 },
                 Qt::QueuedConnection);
         });
     }
     reading->sheets.emplace_back(&sheet);
-    return sheet.exec() == QDialog::Accepted;
+    if (sheet.exec() == QDialog::Accepted)
+        return true;
+    logStream() << "Read cancelled: " << label.toStdString() << "\n";
+    return false;
 }

@@ -254,6 +254,11 @@ bool QuarvelProcess::canRun(QString& reason)
 
 void QuarvelProcess::start(const QStringList& arguments)
 {
+    start(programPath(), arguments);
+}
+
+void QuarvelProcess::start(const QString& program, const QStringList& arguments)
+{
     m_process.setProcessEnvironment(m_env);
     // Files, not pipes: the program never waits on a full pipe while the
     // test runs a tool or polls something else, and nothing it wrote is
@@ -262,7 +267,7 @@ void QuarvelProcess::start(const QStringList& arguments)
     const QString err = m_logs.path() + "/stderr.log";
     m_process.setStandardOutputFile(out, QIODevice::Append);
     m_process.setStandardErrorFile(err, QIODevice::Append);
-    m_process.start(programPath(), arguments);
+    m_process.start(program, arguments);
     m_process.waitForStarted(10000);
     if (!m_stdoutFile.isOpen()) {
         m_stdoutFile.setFileName(out);

@@ -49,6 +49,8 @@ public:
     QProcessEnvironment& environment() { return m_env; }
 
     void start(const QStringList& arguments);
+    // Starts another build of the program (a copy beside stand-in readers).
+    void start(const QString& program, const QStringList& arguments);
     // Waits until the process ends, dismissing the introduction; false when
     // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);
