@@ -40,6 +40,7 @@ struct Running {
     const AccessibleWidgets& widgets;
     Road& road;
     PingProbe& probe;
+    QString window;
     QString pictures;
     QString project;
     QString log() { return quarvel.standardError(); }
@@ -191,6 +192,22 @@ void assetPreview(Running& run) {
                      .isEmpty())
         << run.road.describe();
     StageProgram::screenshot("picture-road-asset-preview");
+
+    // Dragged onto the middle of the window's right half, away from the
+    // palette: a layer once its own read has answered.
+    run.probe.setAction("dropping a library picture on the canvas");
+    const QRect asset = run.road.waitForWidget([](const AccessibleWidget& w) { return w.name == "photo.jpg"; });
+    ASSERT_FALSE(asset.isEmpty()) << run.road.describe();
+    const QRect frame = run.quarvel.windowGeometry(run.window);
+    const QPoint target(frame.left() + frame.width() * 3 / 4, frame.top() + frame.height() / 3);
+    QList<QPoint> path;
+    for (int step = 0; step <= 20; ++step)
+        path << asset.center() + (target - asset.center()) * step / 20;
+    path << target;
+    run.quarvel.drag(path);
+    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains(kLayerImported); }, kTimeoutMs))
+        << run.log().toStdString();
+    StageProgram::screenshot("picture-road-asset-dropped");
 }
 
 // Window > View Mode > Stage for the first time: the cube map is ours.
@@ -251,7 +268,7 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
 
         Road road(quarvel, widgets);
         PingProbe probe(window, 50);
-        Running run{quarvel, widgets, road, probe, pictures, folder};
+        Running run{quarvel, widgets, road, probe, window, pictures, folder};
         row.drive(run);
         // The window answers once the road is over.
         const PingProbe::Clock::time_point ended = PingProbe::Clock::now();
