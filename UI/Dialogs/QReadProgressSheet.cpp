@@ -44,6 +44,8 @@ std::map<const void*, std::shared_ptr<Reading>>& readings() {
 
 } // namespace
 
+bool QReadProgressSheet::underWay(const void* key) { return readings().count(key) > 0; }
+
 bool QReadProgressSheet::run(const QString& label, const void* key, std::function<void()> read) {
     if (!read)
         return true;
@@ -77,7 +79,7 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
                             waited = true;
                         }
                     if (!waited)
-                        logStream() << "A cancelled read ended; what it read is dropped.\n";
+                        logStream() << "A cancelled read ended.\n";
                 },
                 Qt::QueuedConnection);
         });

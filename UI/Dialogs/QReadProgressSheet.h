@@ -23,6 +23,9 @@ public:
     // never write the same thing. Without the application's pool (some
     // tests) read runs here, at once.
     static bool run(const QString& label, const void* key, std::function<void()> read);
+    // Whether a read of key is under way (one a cancel left running among
+    // them): what it writes may not be looked at meanwhile.
+    static bool underWay(const void* key);
 
     QLabel* label() const { return m_label; }
     QPushButton* cancelButton() const { return m_cancel; }

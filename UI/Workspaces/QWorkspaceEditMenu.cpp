@@ -133,16 +133,17 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
             std::memcpy(pixels->data + size_t(y) * row, image.constScanLine(y), row);
         return pixels;
     }
-    bool offered = false;
     for (const char* type : kClipboardPictureTypes) {
         if (!data->hasFormat(type))
             continue;
-        offered = true;
         // Qt asks the copying application for the bytes and waits for them
-        // on this thread, for at most its own clipboard time limit.
+        // on this thread, for at most its own clipboard time limit: an
+        // application that sent nothing for one type is not asked again.
         const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty())
-            continue;
+        if (bytes.isEmpty()) {
+            why = kClipboardGaveNothing;
+            return nullptr;
+        }
         auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/quarvel-paste-XXXXXX");
         if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
             why = "The clipboard's picture could not be kept for reading: " + file->errorString().toStdString() + "\n";
@@ -168,8 +169,6 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
         why = error;
         return nullptr;
     }
-    if (offered)
-        why = kClipboardGaveNothing;
     return nullptr;
 }
 } // namespace

@@ -386,12 +386,16 @@ void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
 }
 
 bool QWorkspaceWidget::readCommandFiles(const std::shared_ptr<Command>& command) {
-    if (!command || !command->readsFiles())
+    if (!command)
         return true;
     if (!onGuiThread()) {
         command->readFiles();
         return true;
     }
+    // A read a cancel left running still writes into the command: it is
+    // waited for again before anything of the command is looked at.
+    if (!QReadProgressSheet::underWay(command.get()) && !command->readsFiles())
+        return true;
     std::string label;
     command->label(label);
     return QReadProgressSheet::run(QString::fromStdString(label) + QStringLiteral("..."), command.get(),

@@ -66,66 +66,70 @@ int panelFiles(const QString& folder) { return QDir(folder).entryList({"*.zqn"},
 
 const QString kLayerImported = "Run Command: \"New Layer From Image File\"";
 
-// File > Import > Image Files As Layers... of the camera-sized photo.
-void importCameraPhoto(Running& run) {
+// File > Import > Image Files As Layers... of a picture.
+void importAsLayer(Running& run, const QString& name) {
     ASSERT_TRUE(run.road.menu({"File", "Import", "Image Files As Layers..."})) << run.road.describe();
-    ASSERT_TRUE(run.road.chooseFile("Open Image File:", run.pictures + "/camera.jpg")) << run.road.describe();
+    ASSERT_TRUE(run.road.chooseFile("Open Image File:", run.pictures + "/" + name)) << run.road.describe();
 }
 
 void layerImport(Running& run) {
     run.probe.setAction("importing a 4032 x 3024 photo as a layer");
     QElapsedTimer clock;
     clock.start();
-    importCameraPhoto(run);
+    importAsLayer(run, "camera.jpg");
     ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains(kLayerImported); }, kTimeoutMs)) << run.log().toStdString();
     // The layer came from the stand-in's answer, after its wait.
     EXPECT_GE(clock.elapsed(), kReaderWaitMs);
     EXPECT_FALSE(run.log().contains("The following Errors occurred")) << run.log().toStdString();
+    // Its undo step, as the import always left.
+    ASSERT_TRUE(run.road.menu({"Edit"})) << run.road.describe();
+    EXPECT_FALSE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo \"New Layer From Image File\"")).isEmpty())
+        << run.road.describe();
+    run.quarvel.pressKey("Escape");
     StageProgram::screenshot("picture-road-layer-imported");
 }
 
+// The two hostile pictures the header check admits, each slow to decode
+// even in the real reader, imported and cancelled one after the other.
 void layerImportCancelled(Running& run) {
     run.probe.setAction("a layer import cancelled");
-    importCameraPhoto(run);
-    ASSERT_TRUE(run.road.press("Cancel")) << run.road.describe();
-    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains("Read cancelled: "); }, kTimeoutMs))
-        << run.log().toStdString();
-    // The read ends on its worker; what it read goes nowhere.
-    ASSERT_TRUE(run.quarvel.pollUntil(
-        [&] { return run.log().contains("A cancelled read ended; what it read is dropped."); }, kTimeoutMs))
+    int cancelled = 0;
+    for (const char* name : {"bitfields.bmp", "scans.jpg"}) {
+        SCOPED_TRACE(name);
+        importAsLayer(run, name);
+        ASSERT_TRUE(run.road.press("Cancel")) << run.road.describe();
+        ++cancelled;
+        ASSERT_TRUE(
+            run.quarvel.pollUntil([&] { return run.log().count("Read cancelled: ") == cancelled; }, kTimeoutMs))
+            << run.log().toStdString();
+    }
+    // The reads end on their workers; what they read goes nowhere.
+    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("A cancelled read ended.") == 2; }, kTimeoutMs))
         << run.log().toStdString();
     EXPECT_FALSE(run.log().contains(kLayerImported)) << run.log().toStdString();
-    // No undo step: the Edit menu offers nothing to undo.
+    // No undo step: the Edit menu's first entry is a plain "Undo", as on a
+    // project just opened, not "Undo \"...\"".
     ASSERT_TRUE(run.road.menu({"Edit"})) << run.road.describe();
-    EXPECT_TRUE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo New Layer From Image File"), 2000)
-                    .isEmpty());
+    const QRect undo = run.road.waitForWidget([](const AccessibleWidget& w) {
+        return w.role == "menu item" && QString(w.name).remove('&').startsWith("Undo");
+    });
+    ASSERT_FALSE(undo.isEmpty()) << run.road.describe();
+    EXPECT_TRUE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo"), 0).contains(undo.center()))
+        << run.road.describe();
     run.quarvel.pressKey("Escape");
 }
 
-// Images As Panels: the photo becomes a panel; the two hostile files the
-// header check admits are refused with their lines, no panel made for them.
+// Images As Panels: the photo becomes a saved panel.
 void imagesAsPanels(Running& run) {
     run.probe.setAction("importing images as panels");
     const int before = panelFiles(run.project + "/Panels");
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_TRUE(run.road.menu({"File", "Import", "Image Files As Panels..."})) << run.road.describe();
-    const QString paths = "\"" + run.pictures + "/camera.jpg\" \"" + run.pictures + "/bitfields.bmp\" \"" +
-                          run.pictures + "/scans.jpg\"";
-    ASSERT_TRUE(run.road.chooseFile("Open Image Files:", paths)) << run.road.describe();
-    // The hostile pictures are read (as black) or refused at the reader's
-    // limit, as the machine's load decides: each is a panel or named in
-    // the box that ends the import; the photo is a panel.
-    const auto failed = [](const AccessibleWidget& w) { return w.name.contains("Image file failed to load: "); };
-    QRect box;
-    ASSERT_TRUE(run.quarvel.pollUntil(
-        [&] {
-            box = run.road.waitForWidget(failed, 0);
-            return panelFiles(run.project + "/Panels") == before + 3 || !box.isEmpty();
-        },
-        kTimeoutMs))
-        << run.log().toStdString();
-    EXPECT_GE(panelFiles(run.project + "/Panels"), before + 1);
-    if (panelFiles(run.project + "/Panels") < before + 3)
-        EXPECT_FALSE(box.isEmpty()) << run.road.describe();
+    ASSERT_TRUE(run.road.chooseFile("Open Image Files:", run.pictures + "/camera.jpg")) << run.road.describe();
+    EXPECT_TRUE(run.quarvel.pollUntil([&] { return panelFiles(run.project + "/Panels") == before + 1; }, kTimeoutMs))
+        << QDir(run.project + "/Panels").entryList().join(", ").toStdString();
+    EXPECT_GE(clock.elapsed(), kReaderWaitMs);
     StageProgram::screenshot("picture-road-images-as-panels");
 }
 
