@@ -214,6 +214,48 @@ void assetPreview(Running& run) {
     StageProgram::screenshot("picture-road-asset-dropped");
 }
 
+// The Brush Editor's Textures page imports the photo as the paint brush's
+// tip texture, whose picture then shows beside the page's first Import...
+// button, where an empty label stood.
+void brushTexture(Running& run) {
+    run.probe.setAction("importing a brush texture");
+    ASSERT_TRUE(run.road.click([](const AccessibleWidget& w) { return w.name.trimmed() == "Editor..."; }))
+        << run.road.describe();
+    // The floating editor may still move after it first shows: its tab is
+    // clicked once two looks agree on its place and the editor's window is
+    // the one the X server shows there.
+    const auto isTexturesTab = [](const AccessibleWidget& w) {
+        return w.role == "page tab" && w.name.trimmed() == "Textures";
+    };
+    QRect tab;
+    QRect lastSeen;
+    ASSERT_TRUE(run.quarvel.pollUntil(
+        [&] {
+            tab = run.road.waitForWidget(isTexturesTab, 0);
+            const bool same = !tab.isEmpty() && tab == lastSeen;
+            lastSeen = tab;
+            return same && run.quarvel.windowName(run.quarvel.windowAt(tab.center())) == "Brush Editor";
+        },
+        kTimeoutMs))
+        << run.road.describe();
+    run.quarvel.click(tab.center());
+    const QRect import =
+        run.road.waitForWidget([](const AccessibleWidget& w) { return w.name.trimmed() == "Import..."; });
+    ASSERT_FALSE(import.isEmpty()) << run.road.describe();
+    const auto tipPicture = [&](const AccessibleWidget& w) {
+        return w.role == "graphic" && w.extents.right() < import.left() && w.extents.top() >= import.top() - 8 &&
+               w.extents.top() <= import.top() + 8;
+    };
+    EXPECT_TRUE(run.road.waitForWidget(tipPicture, 0).isEmpty()) << run.road.describe();
+    QElapsedTimer clock;
+    clock.start();
+    run.quarvel.click(import.center());
+    ASSERT_TRUE(run.road.chooseFile("Open Image File:", run.pictures + "/camera.jpg")) << run.road.describe();
+    EXPECT_FALSE(run.road.waitForWidget(tipPicture).isEmpty()) << run.road.describe();
+    EXPECT_GE(clock.elapsed(), kReaderWaitMs);
+    StageProgram::screenshot("picture-road-brush-texture");
+}
+
 // Window > View Mode > Stage for the first time: the cube map is ours.
 void stageFirstShow(Running& run) {
     run.probe.setAction("the Stage view's first show");
@@ -242,6 +284,7 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         {"paste from another application", slowReader(), pasteFromAnotherApplication},
         {"paste never sent", slowReader(), pasteNeverSent, kQtClipboardWaitMs + 1000.0},
         {"asset preview", slowReader(), assetPreview},
+        {"brush texture", slowReader(), brushTexture},
         {"stage first show", "exec sleep 120\n", stageFirstShow},
     };
     for (const Row& row : rows) {
