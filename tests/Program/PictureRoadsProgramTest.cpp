@@ -77,13 +77,15 @@ void layerImport(Running& run) {
     QElapsedTimer clock;
     clock.start();
     importAsLayer(run, "camera.jpg");
-    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains(kLayerImported); }, kTimeoutMs)) << run.log().toStdString();
+    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains(kLayerImported); }, kTimeoutMs))
+        << run.log().toStdString();
     // The layer came from the stand-in's answer, after its wait.
     EXPECT_GE(clock.elapsed(), kReaderWaitMs);
     EXPECT_FALSE(run.log().contains("The following Errors occurred")) << run.log().toStdString();
     // Its undo step, as the import always left.
     ASSERT_TRUE(run.road.menu({"Edit"})) << run.road.describe();
-    EXPECT_FALSE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo \"New Layer From Image File\"")).isEmpty())
+    EXPECT_FALSE(
+        run.road.waitForWidget(ProgramRoad::named("menu item", "Undo \"New Layer From Image File\"")).isEmpty())
         << run.road.describe();
     run.quarvel.pressKey("Escape");
     StageProgram::screenshot("picture-road-layer-imported");
@@ -99,8 +101,7 @@ void layerImportCancelled(Running& run) {
         importAsLayer(run, name);
         ASSERT_TRUE(run.road.press("Cancel")) << run.road.describe();
         ++cancelled;
-        ASSERT_TRUE(
-            run.quarvel.pollUntil([&] { return run.log().count("Read cancelled: ") == cancelled; }, kTimeoutMs))
+        ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("Read cancelled: ") == cancelled; }, kTimeoutMs))
             << run.log().toStdString();
     }
     // The reads end on their workers; what they read goes nowhere.
@@ -180,9 +181,9 @@ void assetPreview(Running& run) {
     // The editing layout shows the palette; the library opens with a double
     // click on its row.
     ASSERT_TRUE(run.road.click(ProgramRoad::named("combo box", "Canvas Drawing"))) << run.road.describe();
-    ASSERT_TRUE(run.road.click(
-        [](const AccessibleWidget& w) { return w.name == "Editing Timeline" && w.role != "combo box"; }))
-        << run.road.describe();
+    ASSERT_TRUE(run.road.click([](const AccessibleWidget& w) {
+        return w.name == "Editing Timeline" && w.role != "combo box";
+    })) << run.road.describe();
     const QRect library =
         run.road.waitForWidget([](const AccessibleWidget& w) { return w.name == "Current Project's Asset Library"; });
     ASSERT_FALSE(library.isEmpty()) << run.road.describe();
@@ -192,8 +193,8 @@ void assetPreview(Running& run) {
         << run.log().toStdString();
     ASSERT_TRUE(run.road.click([](const AccessibleWidget& w) { return w.name == "Refresh"; })) << run.road.describe();
     ASSERT_TRUE(run.road.click([](const AccessibleWidget& w) { return w.name == "photo.jpg"; })) << run.road.describe();
-    EXPECT_FALSE(run.road.waitForWidget([](const AccessibleWidget& w) { return w.name == "4032 x 3024 pixels"; })
-                     .isEmpty())
+    EXPECT_FALSE(
+        run.road.waitForWidget([](const AccessibleWidget& w) { return w.name == "4032 x 3024 pixels"; }).isEmpty())
         << run.road.describe();
     StageProgram::screenshot("picture-road-asset-preview");
 
@@ -259,8 +260,7 @@ void brushTexture(Running& run) {
 // Window > View Mode > Stage for the first time: the cube map is ours.
 void stageFirstShow(Running& run) {
     run.probe.setAction("the Stage view's first show");
-    ASSERT_TRUE(StageProgram::chooseViewMode(run.quarvel, run.widgets, "Stage", kTimeoutMs))
-        << run.road.describe();
+    ASSERT_TRUE(StageProgram::chooseViewMode(run.quarvel, run.widgets, "Stage", kTimeoutMs)) << run.road.describe();
     ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains("+ Set Env Maps: "); }, kTimeoutMs))
         << run.log().toStdString();
     EXPECT_FALSE(run.log().contains("Texture::fromFile")) << run.log().toStdString();
@@ -292,13 +292,12 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         QuarvelProcess quarvel;
         const QString home = quarvel.home();
         CopiedProgram copied;
-        ASSERT_TRUE(copied.make(home + "/program", "QuarvelPictureReader", row.reader, reason))
-            << reason.toStdString();
+        ASSERT_TRUE(copied.make(home + "/program", "QuarvelPictureReader", row.reader, reason)) << reason.toStdString();
         const QString pictures = home + "/Documents/pictures";
         ASSERT_TRUE(QDir().mkpath(pictures));
-        ASSERT_EQ(QProcess::execute("convert", {"-size", "4032x3024", "plasma:", "-quality", "90",
-                                                pictures + "/camera.jpg"}),
-                  0);
+        ASSERT_EQ(
+            QProcess::execute("convert", {"-size", "4032x3024", "plasma:", "-quality", "90", pictures + "/camera.jpg"}),
+            0);
         ASSERT_TRUE(QFile::copy(QString(kHostile) + "picture-bmp-bitfields-16384-no-pixels-66b.bmp",
                                 pictures + "/bitfields.bmp"));
         ASSERT_TRUE(QFile::copy(QString(kHostile) + "picture-jpeg-16384-200-scans-6683b.jpg", pictures + "/scans.jpg"));
