@@ -233,13 +233,12 @@ void StageLumbrelApp::setupEnvironment(float intensity) {
         // ours and goes to the reader.
         if (directory == resources)
             m_environmentMap = G3D::Texture::fromResourceFile(
-                file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
-                G3D::Texture::Settings::cubeMap(), G3D::Texture::Preprocess::defaults(), errors);
+                file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP, G3D::Texture::Settings::cubeMap(),
+                G3D::Texture::Preprocess::defaults(), errors);
         else
-            m_environmentMap = G3D::Texture::fromFile(file, G3D::ImageFormat::RGB8,
-                                                      G3D::Texture::Dimension::DIM_CUBE_MAP,
-                                                      G3D::Texture::Settings::cubeMap(),
-                                                      G3D::Texture::Preprocess::defaults(), false, false, errors);
+            m_environmentMap = G3D::Texture::fromFile(
+                file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP, G3D::Texture::Settings::cubeMap(),
+                G3D::Texture::Preprocess::defaults(), false, false, errors);
         if (!errors.empty())
             logStream() << errors;
     }
