@@ -99,6 +99,8 @@ void layerImportCancelled(Running& run) {
     for (const char* name : {"bitfields.bmp", "scans.jpg"}) {
         SCOPED_TRACE(name);
         importAsLayer(run, name);
+        ASSERT_FALSE(run.road.waitForWindow("Processing...").isEmpty()) << run.road.describe();
+        StageProgram::screenshot("picture-road-reading");
         ASSERT_TRUE(run.road.press("Cancel")) << run.road.describe();
         ++cancelled;
         ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("Read cancelled: ") == cancelled; }, kTimeoutMs))
