@@ -23,6 +23,10 @@ bool Command::undoable() const { return true; }
 
 bool Command::madeChanges() const { return true; }
 
+bool Command::readsFiles() const { return false; }
+
+void Command::readFiles() {}
+
 CompoundCommand::CompoundCommand(std::deque<Command*>& children, std::string label,
                                  bool showProgress)
     : label_(std::move(label)), showProgress_(showProgress) {
@@ -143,6 +147,17 @@ bool CompoundCommand::undoable() const {
 bool CompoundCommand::madeChanges() const {
     return std::any_of(children_.begin(), children_.end(),
                        [](const auto& child) { return child && child->madeChanges(); });
+}
+
+bool CompoundCommand::readsFiles() const {
+    return std::any_of(children_.begin(), children_.end(),
+                       [](const auto& child) { return child && child->readsFiles(); });
+}
+
+void CompoundCommand::readFiles() {
+    for (const std::shared_ptr<Command>& child : children_)
+        if (child)
+            child->readFiles();
 }
 
 void CompoundCommand::captureUndo(QWorkspaceWidget*) {}

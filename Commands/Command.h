@@ -3,7 +3,8 @@
 // names itself with a label and reports success and a message for each of the
 // three operations. CompoundCommand joins several commands into one undo step.
 //
-// Commands run on the main thread and take no locks of their own; the
+// Commands run on the main thread and take no locks of their own (readFiles
+// alone may run on a worker, before exec and never beside it); the
 // workspace holds its command lock around each run.
 
 #include <deque>
@@ -39,6 +40,13 @@ public:
     // False when exec changed nothing (every part of it failed): the
     // workspace then reports the messages and records no undo step.
     virtual bool madeChanges() const;
+
+    // Whether the command brings in outside files it can read ahead of exec.
+    virtual bool readsFiles() const;
+    // Reads those files into the command itself and touches nothing else, so
+    // that it can run on a worker while the window goes on answering: exec
+    // then applies what was read. Without it, exec reads them itself.
+    virtual void readFiles();
 
     // For commands recorded with Workspace::addUndoPoint: the state before the
     // edit, captured by the workspace widget, and the state after it.
@@ -96,6 +104,8 @@ public:
     bool undoable() const override;
     // True when any child made a change.
     bool madeChanges() const override;
+    bool readsFiles() const override;
+    void readFiles() override;
     void captureUndo(QWorkspaceWidget* workspace) override;
     void captureRedo() override;
 

@@ -2,9 +2,11 @@
 // The preview of one asset entry: the source's size, an audio file's length
 // and codec, and a picture fitting 180 x 100 logical pixels at the palette
 // screen's pixel ratio, opaque (transparent pixels laid over white), 4 bytes
-// per pixel red, green, blue, 255. Made on the thumbnails thread while the
-// entry's mutex is held; library files are outside input, so a file that
-// cannot be read leaves the preview without a picture.
+// per pixel red, green, blue, 255. Made on the thumbnails thread for a copy
+// of the entry, outside the entry's mutex, and stored in the entry under it:
+// the interface thread, which takes that mutex, never waits for a decode.
+// Library files are outside input, so a file that cannot be read leaves the
+// preview without a picture.
 
 #include "Base/Platform.h"
 
@@ -20,7 +22,7 @@ public:
     AssetEntryPreview() = default;
 
     // Fills entry->preview (made when missing) by the entry's type and
-    // preview image; the caller holds the entry's mutex.
+    // preview image; no other thread may reach entry meanwhile.
     static void generateAssetPreview(std::shared_ptr<AssetEntry> entry, float pixelRatio);
 
     // The picture's size in device pixels for a source of width x height:

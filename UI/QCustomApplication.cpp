@@ -60,6 +60,8 @@ constexpr const char* kUsdPlugin = "QuarvelPluginUSD";
 // settings load fills them from their files, or with the built-in ones.
 // Media files opened at once: each stalled file holds one.
 constexpr int kMediaOpeningWorkers = 4;
+// Pictures read for the interface at once: each stalled reader holds one.
+constexpr int kPictureReadingWorkers = 4;
 
 // Until then the paint tool takes the first quick brush and the eraser its
 // own copy of it, so the canvas tools have a brush from the first stroke.
@@ -95,6 +97,7 @@ QCustomApplication::QCustomApplication(int& argc, char** argv) : QApplication(ar
     m_libAVMutex = std::make_shared<std::mutex>();
     m_threadPool = std::make_shared<ThreadPool>(1);
     m_mediaOpeningPool = std::make_shared<ThreadPool>(kMediaOpeningWorkers);
+    m_pictureReadingPool = std::make_shared<ThreadPool>(kPictureReadingWorkers);
     // Qt's own pool (image scaling, concurrent runs) keeps an idle thread
     // per core for half a minute; ours end after their idle limit, and so
     // do Qt's. Qt answers no pool while it tears down, and the race-checker
@@ -150,6 +153,10 @@ QCustomApplication::~QCustomApplication() {
     // opening may still queue its clip's decoding, so the openings end first.
     if (m_mediaOpeningPool)
         m_mediaOpeningPool->JoinAll(true);
+    // A read the user cancelled may still wait for its reader, whose time
+    // limit bounds this.
+    if (m_pictureReadingPool)
+        m_pictureReadingPool->JoinAll(true);
     if (m_threadPool)
         m_threadPool->JoinAll(true);
     delete m_preferences;

@@ -121,6 +121,10 @@ public:
     // a time: a file that stalls holds one of these workers, never the
     // decoding of other clips (UI/ClipDataOpening.h).
     ThreadPool* mediaOpeningPool() const { return m_mediaOpeningPool.get(); }
+    // Reads the pictures users name for the interface's roads (imports,
+    // pastes, previews), whose readers the interface thread never waits
+    // for: a read that stalls holds one of these workers.
+    ThreadPool* pictureReadingPool() const { return m_pictureReadingPool.get(); }
 
     // What the last copy of the Edit menu put on the system clipboard.
     void setClipboardLastCopyIsImage(bool image) { m_lastCopyIsImage = image; }
@@ -350,6 +354,7 @@ private:
     std::shared_ptr<std::mutex> m_libAVMutex;
     std::shared_ptr<ThreadPool> m_threadPool;
     std::shared_ptr<ThreadPool> m_mediaOpeningPool;
+    std::shared_ptr<ThreadPool> m_pictureReadingPool;
     dlloader::DLLoader<ScriptBaseInterpreter> m_pythonLoader;
     dlloader::DLLoader<ModelExportBase> m_alembicLoader;
     dlloader::DLLoader<ModelExportBase> m_usdLoader;

@@ -21,8 +21,18 @@ void QUpdateAssetThumbnailsThread::run()
             std::lock_guard<std::mutex> lock(entry->mutex);
             if (entry->preview)
                 continue;
-            entry->preview = std::make_shared<AssetEntryPreview>();
-            AssetEntryPreview::generateAssetPreview(entry, pixelRatio);
+        }
+        // Made from a copy, outside the entry's lock, which the interface
+        // thread takes to draw the palette: a decode that waits for its
+        // reader holds only this thread. Stored under the lock, unless one
+        // was stored meanwhile.
+        auto made = std::make_shared<AssetEntry>(*entry);
+        made->preview = std::make_shared<AssetEntryPreview>();
+        AssetEntryPreview::generateAssetPreview(made, pixelRatio);
+        {
+            std::lock_guard<std::mutex> lock(entry->mutex);
+            if (!entry->preview)
+                entry->preview = made->preview;
         }
         QThread::usleep(2000);
     }

@@ -89,10 +89,12 @@ QImage DrawSkiaBase::loadImage(const std::string& path) {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error))
         return QImage();
-    const SimpleImage image(path);
-    if (!hasPixels(&image) || image.channels() != 4)
-        return QImage();
-    return imageFromSimpleImage(image, PixelAlpha::Unpremultiplied);
+    // Ours, so decoded here, in process: the interface thread that draws
+    // these waits for no reader.
+    const QImage image(QString::fromStdString(path));
+    if (image.isNull())
+        return image;
+    return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
 QImage DrawSkiaBase::loadPixmap(const std::string& name) {

@@ -61,8 +61,10 @@ public:
     static std::vector<PlacedWord> layoutTextBox(const char* text, float width, float height,
                                                  const QFontMetricsF& metrics);
 
-    // The image file's pixels as straight RGBA; a null image when the file
-    // does not exist or cannot be decoded.
+    // The pixels of one of the program's own picture files (under
+    // Resources/) as straight RGBA, decoded in process; a null image when the
+    // file does not exist or cannot be decoded. Never a user's file: those
+    // go to the picture reader.
     static QImage loadImage(const std::string& path);
 
     // The resource folder's "/Pixmaps/" + name, loaded with loadImage.

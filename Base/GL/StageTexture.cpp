@@ -207,6 +207,18 @@ QImage readPicture(const std::string& file, std::string& errors) {
 std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format format, Dimension dimension,
                                            const Settings& settings, const Preprocess& preprocess, bool, bool,
                                            std::string& errors) {
+    return load(filename, format, dimension, settings, preprocess, false, errors);
+}
+
+std::shared_ptr<Texture> Texture::fromResourceFile(const std::string& filename, Format format, Dimension dimension,
+                                                   const Settings& settings, const Preprocess& preprocess,
+                                                   std::string& errors) {
+    return load(filename, format, dimension, settings, preprocess, true, errors);
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& filename, Format format, Dimension dimension,
+                                       const Settings& settings, const Preprocess& preprocess, bool ours,
+                                       std::string& errors) {
     QOpenGLFunctions_2_1* gl = gl2Functions();
     if (!gl) {
         errors += "Texture::fromFile " + filename + ": no OpenGL context\n";
@@ -227,7 +239,7 @@ std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format f
     }
     std::vector<QImage> images;
     for (const std::string& file : files) {
-        QImage image = readPicture(file, errors);
+        QImage image = ours ? QImage(QString::fromStdString(file)) : readPicture(file, errors);
         if (image.isNull()) {
             errors += "Texture::fromFile " + file + ": cannot be read\n";
             return nullptr;

@@ -79,6 +79,11 @@ public:
     static std::shared_ptr<Texture> fromFile(const std::string& filename, Format format, Dimension dimension,
                                              const Settings& settings, const Preprocess& preprocess, bool unused1,
                                              bool unused2, std::string& errors);
+    // The same for the program's own pictures (under Resources/): they are
+    // ours, so Qt decodes them in process, with no reader to wait for.
+    static std::shared_ptr<Texture> fromResourceFile(const std::string& filename, Format format, Dimension dimension,
+                                                     const Settings& settings, const Preprocess& preprocess,
+                                                     std::string& errors);
 
     // Re-allocates a texture made here at a new size (contents undefined);
     // nothing for a wrapper or the same size.
@@ -101,6 +106,10 @@ public:
 
 private:
     Texture() = default;
+    // fromFile and fromResourceFile: ours decodes in process.
+    static std::shared_ptr<Texture> load(const std::string& filename, Format format, Dimension dimension,
+                                         const Settings& settings, const Preprocess& preprocess, bool ours,
+                                         std::string& errors);
 
     std::string m_name;
     unsigned m_glName = 0;

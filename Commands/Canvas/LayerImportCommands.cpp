@@ -65,16 +65,16 @@ std::shared_ptr<Layer> NewLayerFromImageFileCommand::process() {
     msgExec_.clear();
     Canvas* canvas = this->canvas(true);
     if (!canvas || filePath_.empty()) return nullptr;
-    // RGBA, rows top first, in the image library's own channel positions
-    // mapped to ours; the size is bounded by the reader, which says why a
-    // file is not read (the file missing included).
-    std::string why;
-    SimpleImage image(filePath_, &why);
-    if (!image.data || image.channels() != 4) {
+    // Each execution places the pixels of a read of its own.
+    if (!read_) readFiles();
+    read_ = false;
+    const std::shared_ptr<SimpleImage> read = std::move(image_);
+    if (!read) {
         successExec_ = false;
-        msgExec_ = why.empty() ? "The picture cannot be read: " + filePath_ + "\n" : why;
+        msgExec_ = readRefusal_;
         return nullptr;
     }
+    const SimpleImage& image = *read;
     const int w = image.width;
     const int h = image.height;
 
@@ -113,6 +113,25 @@ std::shared_ptr<Layer> NewLayerFromImageFileCommand::process() {
 }
 
 bool NewLayerFromImageFileCommand::madeChanges() const { return imported_; }
+
+bool NewLayerFromImageFileCommand::readsFiles() const { return !read_ && !filePath_.empty(); }
+
+void NewLayerFromImageFileCommand::readFiles() {
+    if (read_ || filePath_.empty()) return;
+    read_ = true;
+    image_.reset();
+    readRefusal_.clear();
+    // RGBA, rows top first, in the image library's own channel positions
+    // mapped to ours; the size is bounded by the reader, which says why a
+    // file is not read (the file missing included).
+    std::string why;
+    auto image = std::make_shared<SimpleImage>(filePath_, &why);
+    if (!image->data || image->channels() != 4) {
+        readRefusal_ = why.empty() ? "The picture cannot be read: " + filePath_ + "\n" : why;
+        return;
+    }
+    image_ = std::move(image);
+}
 
 void NewLayerFromImageFileCommand::undo() {
     // A refused file changed nothing, so there is nothing to restore.
@@ -171,14 +190,17 @@ void NewLayersFromLayeredImageFileCommand::process() {
     msgExec_.clear();
     Canvas* canvas = this->canvas(true);
     if (!canvas || filePath_.empty()) return;
-    std::string errors;
-    if (!G3D::FileSystem::exists(filePath_)) {
+    // Each execution takes the layers of a read of its own.
+    if (!read_) readFiles();
+    read_ = false;
+    std::string errors = std::move(readErrors_);
+    readErrors_.clear();
+    std::unique_ptr<Canvas> file = std::move(file_);
+    if (fileMissing_) {
         msgExec_ = "Image file not found: " + filePath_ + "\n";
         successExec_ = false;
         return;
     }
-    PSD reader;
-    std::unique_ptr<Canvas> file(reader.load(filePath_, errors));
     if (file) {
         // The current layer and selection were stored by exec(), before
         // the selection was cleared: storing them again here would make undo
@@ -236,6 +258,19 @@ void NewLayersFromLayeredImageFileCommand::process() {
 }
 
 bool NewLayersFromLayeredImageFileCommand::madeChanges() const { return imported_; }
+
+bool NewLayersFromLayeredImageFileCommand::readsFiles() const { return !read_ && !filePath_.empty(); }
+
+void NewLayersFromLayeredImageFileCommand::readFiles() {
+    if (read_ || filePath_.empty()) return;
+    read_ = true;
+    file_.reset();
+    readErrors_.clear();
+    fileMissing_ = !G3D::FileSystem::exists(filePath_);
+    if (fileMissing_) return;
+    PSD reader;
+    file_.reset(reader.load(filePath_, readErrors_));
+}
 
 void NewLayersFromLayeredImageFileCommand::undo() {
     if (!imported_) return;

@@ -13,6 +13,7 @@
 #include "Core/Log.h"
 #include "Core/SimpleImage.h"
 #include "Core/ThreadPool.h"
+#include "UI/Dialogs/QReadProgressSheet.h"
 #include "UI/Palettes/BrushTextureImage.h"
 #include "UI/Palettes/PaletteContext.h"
 #include "UI/Palettes/QCanvasBrushPreviewWidget.h"
@@ -511,8 +512,17 @@ std::shared_ptr<SimpleImage> QCanvasBrushEditorWidget::importTextureDialog(std::
         showCritical(tr("Error"), tr("Image larger than 8192 x 8192 pixels: ") + QString::fromStdString(path));
         return fallback;
     }
-    std::shared_ptr<SimpleImage> texture;
-    if (!BrushTextureImage::readTexture(path, texture)) {
+    // Read off the interface thread; a cancelled read changes nothing.
+    struct Read {
+        std::shared_ptr<SimpleImage> texture;
+        bool read = false;
+    };
+    auto read = std::make_shared<Read>();
+    if (!QReadProgressSheet::run(tr("Import Image..."), read.get(),
+                                 [read, path] { read->read = BrushTextureImage::readTexture(path, read->texture); }))
+        return fallback;
+    const std::shared_ptr<SimpleImage> texture = read->texture;
+    if (!read->read) {
         const std::string refusal = G3D::Image::pictureRefusal(path);
         showCritical(tr("Error"), refusal.empty()
                                       ? tr("Image not in recognisable format: ") + QString::fromStdString(path)

@@ -218,18 +218,27 @@ void StageLumbrelApp::setupEnvironment(float intensity) {
     if (!m_scene)
         return;
     if (!m_environmentMap) {
+        const std::string resources = MacUtils::getResourcePath() + "/cubemap";
         std::string directory = "cubemap";
         if (!G3D::FileSystem::exists(directory)) {
-            directory = MacUtils::getResourcePath() + "/cubemap";
+            directory = resources;
             if (!G3D::FileSystem::exists(directory))
                 directory = G3D::System::findDataFile("cubemap", true, true);
         }
         const std::string file = G3D::FilePath::concat(directory, "miramar/miramar_*.png");
         logStream() << "+ Set Env Maps: " << file << "\n";
         std::string errors;
-        m_environmentMap = G3D::Texture::fromFile(file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP,
-                                                  G3D::Texture::Settings::cubeMap(),
-                                                  G3D::Texture::Preprocess::defaults(), false, false, errors);
+        // Our own cube map is decoded here, on the interface thread, never
+        // by a reader the window would wait for; one found elsewhere is not
+        // ours and goes to the reader.
+        if (directory == resources)
+            m_environmentMap = G3D::Texture::fromResourceFile(
+                file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP, G3D::Texture::Settings::cubeMap(),
+                G3D::Texture::Preprocess::defaults(), errors);
+        else
+            m_environmentMap = G3D::Texture::fromFile(
+                file, G3D::ImageFormat::RGB8, G3D::Texture::Dimension::DIM_CUBE_MAP, G3D::Texture::Settings::cubeMap(),
+                G3D::Texture::Preprocess::defaults(), false, false, errors);
         if (!errors.empty())
             logStream() << errors;
     }

@@ -32,6 +32,7 @@
 #include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
+#include "UI/Dialogs/QReadProgressSheet.h"
 #include "UI/Dialogs/QStageObjectPasteAttributesDialog.h"
 #include "UI/Palettes/LayersDragPayload.h"
 #include "UI/QCustomApplication.h"
@@ -107,10 +108,16 @@ bool hasPicture(const QMimeData* data) {
                                                     [data](const char* type) { return data->hasFormat(type); }));
 }
 
+// Said when the clipboard offers a picture that its owner then never sends.
+const char* const kClipboardGaveNothing =
+    "The clipboard's picture could not be had from the application that copied it.\n";
+
 // A picture this application put on the clipboard is its own pixels; any
 // other is outside bytes, decoded only by the picture reader, as a picture
-// file is: they are kept in a temporary file for it. Null when the
-// clipboard holds no picture, with why when it holds one that is refused.
+// file is: they are kept in a temporary file for it, which is read off the
+// interface thread under a sheet with Cancel. Null when the clipboard holds
+// no picture or the read was cancelled, with why when it holds one that is
+// refused or never came.
 std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
@@ -130,21 +137,34 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     for (const char* type : kClipboardPictureTypes) {
         if (!data->hasFormat(type))
             continue;
+        // Qt asks the copying application for the bytes and waits for them
+        // on this thread, for at most its own clipboard time limit: an
+        // application that sent nothing for one type is not asked again.
         const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty())
-            continue;
-        QTemporaryFile file(QDir::tempPath() + "/quarvel-paste-XXXXXX");
-        if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-            why = "The clipboard's picture could not be kept for reading: " + file.errorString().toStdString() + "\n";
+        if (bytes.isEmpty()) {
+            why = kClipboardGaveNothing;
             return nullptr;
         }
-        file.close();
-        std::string error;
-        auto image = std::make_shared<SimpleImage>(file.fileName().toStdString(), &error);
-        if (image->data)
-            return image;
+        auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/quarvel-paste-XXXXXX");
+        if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
+            why = "The clipboard's picture could not be kept for reading: " + file->errorString().toStdString() + "\n";
+            return nullptr;
+        }
+        file->close();
+        struct Read {
+            std::shared_ptr<SimpleImage> image;
+            std::string error;
+        };
+        auto read = std::make_shared<Read>();
+        const std::string kept = file->fileName().toStdString();
+        if (!QReadProgressSheet::run(QObject::tr("Paste..."), read.get(), [file, read, kept] {
+                read->image = std::make_shared<SimpleImage>(kept, &read->error);
+            }))
+            return nullptr;
+        if (read->image->data)
+            return read->image;
         // The temporary file's name says nothing to the user.
-        const std::string kept = file.fileName().toStdString();
+        std::string& error = read->error;
         for (size_t at = error.find(kept); at != std::string::npos; at = error.find(kept, at))
             error.replace(at, kept.size(), "the clipboard's picture");
         why = error;

@@ -8,6 +8,7 @@
 #include "Core/Project.h"
 #include "UI/Dialogs/QCommandProgressBarThread.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Dialogs/QReadProgressSheet.h"
 #include "UI/GuiThread.h"
 #include "UI/Palettes/QPaletteWidget.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -384,8 +385,25 @@ void QWorkspaceWidget::addUndoPoint(Command* command, std::string editType) {
     addUndoPoint(std::shared_ptr<Command>(command), std::move(editType));
 }
 
-void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) {
+bool QWorkspaceWidget::readCommandFiles(const std::shared_ptr<Command>& command) {
     if (!command)
+        return true;
+    if (!onGuiThread()) {
+        command->readFiles();
+        return true;
+    }
+    // A read a cancel left running still writes into the command: it is
+    // waited for again before anything of the command is looked at.
+    if (!QReadProgressSheet::underWay(command.get()) && !command->readsFiles())
+        return true;
+    std::string label;
+    command->label(label);
+    return QReadProgressSheet::run(QString::fromStdString(label) + QStringLiteral("..."), command.get(),
+                                   [command] { command->readFiles(); });
+}
+
+void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) {
+    if (!command || !readCommandFiles(command))
         return;
     if (onGuiThread()) {
         execAndAddUndoPointOnGuiThread(command, editType, true);
@@ -550,6 +568,9 @@ void QWorkspaceWidget::redoCommand() {
     logStream() << "redoCommand" << redoQueue().size() << "\n";
     if (!redoQueue().empty()) {
         std::shared_ptr<Command> command = redoQueue().back();
+        // A cancelled read leaves the step where it is.
+        if (!readCommandFiles(command))
+            return;
         std::string label;
         command->label(label);
         if (command->showProgressIndicator())

@@ -110,7 +110,14 @@ public:
     void undoCommand() override;
     void redoCommand() override;
     void addUndoPoint(std::shared_ptr<Command> command, std::string editType) override;
+    // A command that reads outside files has them read first, off the
+    // interface thread (readCommandFiles); one whose read was cancelled is
+    // not run and leaves no step.
     void execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) override;
+    // Reads the command's files ahead of its run: on a worker under a sheet
+    // with Cancel when called on the interface thread, else on the calling
+    // thread. False when the user cancelled.
+    bool readCommandFiles(const std::shared_ptr<Command>& command);
     // Runs a compound as execAndAddUndoPoint does, then reports in one box
     // what its children could not do: a compound keeps its children's
     // failures to them, and an import of several files must still name the

@@ -252,9 +252,9 @@ bool QuarvelProcess::canRun(QString& reason)
     return true;
 }
 
-void QuarvelProcess::start(const QStringList& arguments) { start(arguments, programPath()); }
+void QuarvelProcess::start(const QStringList& arguments) { start(programPath(), arguments); }
 
-void QuarvelProcess::start(const QStringList& arguments, const QString& program)
+void QuarvelProcess::start(const QString& program, const QStringList& arguments)
 {
     m_process.setProcessEnvironment(m_env);
     // Files, not pipes: the program never waits on a full pipe while the

@@ -50,8 +50,8 @@ public:
 
     void start(const QStringList& arguments);
     // Starts another build of the program, with the same home, environment
-    // and logs (a copy laid out as the build is).
-    void start(const QStringList& arguments, const QString& program);
+    // and logs (a copy laid out as the build is, beside stand-in readers).
+    void start(const QString& program, const QStringList& arguments);
     // Waits until the process ends, dismissing the introduction; false when
     // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);

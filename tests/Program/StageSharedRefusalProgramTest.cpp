@@ -3,15 +3,10 @@
 // in for the real one: the reader runs once for the file, the window
 // answers throughout, and the box says the reason once for the eight.
 //
-// The program runs its reader from beside its own executable (as resolved
-// through /proc/self/exe), so the test runs a copy of the program in a
-// folder of its own laid out as the build's: bin/ with the copy and the
-// stand-in reader, lib/ and Resources/ linked to the build's, and a
-// CMakeCache.txt, so that the copy also runs its interface watchdog, as a
-// program run from its build folder does. The copy finds its libraries
-// through its absolute run path.
+// The copy of the program with the stand-in is a CopiedProgram.
 
 #include "AccessibleWidgets.h"
+#include "CopiedProgram.h"
 #include "ProgramRoad.h"
 #include "QuarvelProcess.h"
 #include "StageProgram.h"
@@ -89,45 +84,15 @@ std::string makeProject(const QString& folder, const std::string& model) {
     return file;
 }
 
-// The copy of the program and its stand-in reader, which records each
-// start in a file and then waits past any time limit the program sets for
-// a small file (11 s, four times that in sanitizer builds).
-class CopiedProgram {
-public:
-    bool make(const QString& root, QString& error) {
-        const QString build = QStringLiteral(QUARVEL_BINARY_DIR);
-        m_bin = root + "/bin";
-        m_record = root + "/reader-starts.txt";
-        if (!QDir().mkpath(m_bin) || !QFile::copy(QuarvelProcess::programPath(), program()) ||
-            !QFile::link(build + "/lib", root + "/lib") || !QFile::link(build + "/Resources", root + "/Resources")) {
-            error = "the program's folder could not be made in " + root;
-            return false;
-        }
-        QFile::setPermissions(program(), QFile::permissions(QuarvelProcess::programPath()));
-        QFile marker(root + "/CMakeCache.txt");
-        QFile reader(m_bin + "/QuarvelModelReader");
-        if (!marker.open(QIODevice::WriteOnly) || !reader.open(QIODevice::WriteOnly)) {
-            error = "the stand-in reader could not be written";
-            return false;
-        }
-        reader.write(("#!/bin/sh\necho \"$*\" >> '" + m_record + "'\nexec sleep 120\n").toUtf8());
-        reader.close();
-        reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return true;
-    }
-    QString program() const { return m_bin + "/Quarvel"; }
-    // One line for each start of the reader.
-    int readerStarts() const {
-        QFile record(m_record);
-        if (!record.open(QIODevice::ReadOnly))
-            return 0;
-        return int(record.readAll().count('\n'));
-    }
-
-private:
-    QString m_bin;
-    QString m_record;
-};
+// One line for each start of the stand-in reader, which records each start
+// in a file and then waits past any time limit the program sets for a small
+// file (11 s, four times that in sanitizer builds).
+int readerStarts(const QString& record) {
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return int(file.readAll().count('\n'));
+}
 
 // The longest wait of the interface thread the watchdog reported, in ms.
 int longestStall(const QString& reports) {
@@ -150,7 +115,10 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
     QuarvelProcess quarvel;
     const QString home = quarvel.home();
     CopiedProgram copied;
-    ASSERT_TRUE(copied.make(home + "/program", reason)) << reason.toStdString();
+    const QString record = home + "/reader-starts.txt";
+    ASSERT_TRUE(copied.make(home + "/program", "QuarvelModelReader",
+                            "echo \"$*\" >> '" + record + "'\nexec sleep 120\n", reason))
+        << reason.toStdString();
     // The introduction and the hints seen, as after a first start.
     markIntroductionSeen(quarvel.configFolder());
     const QString folder = home + "/Shared";
@@ -163,7 +131,7 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
     AccessibleWidgets widgets;
     ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
 
-    quarvel.start({QString::fromStdString(file)}, copied.program());
+    quarvel.start(copied.program(), {QString::fromStdString(file)});
     const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     ASSERT_TRUE(quarvel.pollUntil(
         [&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
@@ -181,7 +149,7 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
         kTimeoutMs);
     ASSERT_FALSE(shown.extents.isEmpty()) << describe();
     EXPECT_TRUE(StageProgram::screenshot("stage-shared-refusal-box"));
-    EXPECT_EQ(copied.readerStarts(), 1);
+    EXPECT_EQ(readerStarts(record), 1);
     EXPECT_EQ(quarvel.standardError().count("  Refused in this load: " + QString::fromStdString(model)), kEntries - 1);
     // The window answered while the reader was waited for: no wait of the
     // interface thread came near the read's own time limit.
@@ -189,7 +157,7 @@ TEST(StageSharedRefusalProgramTest, EightEntriesOfOneFileTheReaderCannotAnswerRe
     const QString stallText = reports.open(QIODevice::ReadOnly) ? QString::fromUtf8(reports.readAll()) : QString();
     EXPECT_LT(longestStall(stallText), 5000) << stallText.toStdString();
     EXPECT_TRUE(quarvel.running());
-    std::printf("reader starts: %d, longest stall of the interface thread: %d ms\n", copied.readerStarts(),
+    std::printf("reader starts: %d, longest stall of the interface thread: %d ms\n", readerStarts(record),
                 longestStall(stallText));
 }
 

@@ -1,0 +1,92 @@
+#include "UI/Dialogs/QReadProgressSheet.h"
+
+#include "Core/Log.h"
+#include "Core/ThreadPool.h"
+#include "UI/QCustomApplication.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+QReadProgressSheet::QReadProgressSheet(QWidget* parent, const QString& label) : QDialog(parent, Qt::Sheet) {
+    const QString app = g_customApplication ? g_customApplication->appName() : QStringLiteral("Quarvel");
+    setWindowTitle(app + QStringLiteral(": Processing..."));
+    resize(400, 100);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+    m_label = new QLabel(label, this);
+    m_label->setGeometry(20, 10, 361, 23);
+    // A reader says nothing of its progress: the bar only shows it is busy.
+    m_bar = new QProgressBar(this);
+    m_bar->setGeometry(20, 35, 361, 23);
+    m_bar->setRange(0, 0);
+    m_cancel = new QPushButton(tr("Cancel"), this);
+    m_cancel->setGeometry(290, 64, 91, 28);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+namespace {
+
+// A read under way and the sheets that wait for it; on the interface thread
+// only, as is the list of them by key.
+struct Reading {
+    std::vector<QPointer<QReadProgressSheet>> sheets;
+};
+std::map<const void*, std::shared_ptr<Reading>>& readings() {
+    static std::map<const void*, std::shared_ptr<Reading>> underWay;
+    return underWay;
+}
+
+} // namespace
+
+bool QReadProgressSheet::underWay(const void* key) { return readings().count(key) > 0; }
+
+bool QReadProgressSheet::run(const QString& label, const void* key, std::function<void()> read) {
+    if (!read)
+        return true;
+    ThreadPool* pool = g_customApplication ? g_customApplication->pictureReadingPool() : nullptr;
+    if (!pool) {
+        read();
+        return true;
+    }
+    QReadProgressSheet sheet(g_customApplication->currentWorkSpaceWindow(), label);
+    std::shared_ptr<Reading>& reading = readings()[key];
+    if (!reading) {
+        reading = std::make_shared<Reading>();
+        // The worker reaches the sheets only through the interface thread's
+        // event queue, where one already gone (cancelled) is seen as gone.
+        pool->AddJob([read = std::move(read), key]() mutable {
+            read();
+            // What read owns lives until its key is free again, so that no
+            // new thing made at the same address is taken for it.
+            QMetaObject::invokeMethod(
+                qApp,
+                [key, read = std::move(read)] {
+                    const auto found = readings().find(key);
+                    if (found == readings().end())
+                        return;
+                    const std::shared_ptr<Reading> ended = found->second;
+                    readings().erase(found);
+                    bool waited = false;
+                    for (const QPointer<QReadProgressSheet>& waiting : ended->sheets)
+                        if (waiting) {
+                            waiting->accept();
+                            waited = true;
+                        }
+                    if (!waited)
+                        logStream() << "A cancelled read ended.\n";
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    reading->sheets.emplace_back(&sheet);
+    if (sheet.exec() == QDialog::Accepted)
+        return true;
+    logStream() << "Read cancelled: " << label.toStdString() << "\n";
+    return false;
+}
