@@ -61,7 +61,9 @@
 // pivot, where the move manipulator's free-move square is, moved a few
 // times and released; View > View Fit > Selected Objects first when no
 // manipulator is in sight, counted in "fits_before_a_drag"; on a panel
-// without objects a new locator instead, "drags_as_locators"). Strokes and
+// without objects a new locator instead, "drags_as_locators"), at that
+// day's pace (an action waits for its time when the program was quicker;
+// QUARVEL_DRIVER_UNPACED=1 drives them as fast as it answers). Strokes and
 // their undos come in the canvas, the stage's kinds in the Stage view; each
 // action waits for its effect (its command or log line, the panel in the
 // window's title) and is printed with the current panel, the longest
@@ -78,10 +80,9 @@
 // "view_mode_stage_ms_longest") and "switches_over_1s", the longest turn
 // of every kind of action ("<kind>_turn_ms"), the resident set each minute
 // with its parts by kind of mapping and the threads (printed, "minute 3
-// rss_MiB 512.0 heap_MiB ..."; with QUARVEL_DRIVER_HEAP also the C
-// library's heap figures, read by gdb, which holds the program meanwhile)
-// and its least-squares slope from the fifth minute on
-// ("rss_MiB_per_minute_after_5"), and the pings below.
+// rss_MiB 512.0 heap_MiB ...") and its least-squares slope from the fifth minute on
+// ("rss_MiB_per_minute_after_5"), and the pings below; QUARVEL_DRIVER_HEAP
+// prints the C library's heap figures at the end.
 // QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
 // their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
 // screen and the log where the use ends; QUARVEL_DRIVER_HEAPTRACK=fifo
@@ -1196,7 +1197,9 @@ public:
         case StageAction::Undo: return undoStep(false);
         case StageAction::Redo: return undoStep(true);
         case StageAction::ViewModeSwitch: return switchViewMode();
-        case StageAction::Playback: return m_driver.playPreview() || fail("Playback > Play Preview");
+        // The Stage view's Playback menu has no Play Preview: there the
+        // panel timeline's Play plays.
+        case StageAction::Playback: return playback();
         case StageAction::Save: return m_driver.save() || fail("File > Save");
         case StageAction::CameraDrag: {
             const int way = pick(0, 2);
@@ -1492,7 +1495,7 @@ private:
         m_quarvel.pressKey(m_session.window, keys[index]);
         if (!m_quarvel.pollUntil([&] { return titlePanel() == target; }, kTimeoutMs))
             return fail(std::string("Playback > ") + kStageActionLabels[int(action)] + " to " +
-                        m_order[target - 1].toStdString());
+                        m_order[target - 1].toStdString() + ", the title naming " + titleName().toStdString());
         m_lastPanelChangeMs = double(clock.elapsed());
         m_panel = target;
         return true;
@@ -1553,6 +1556,16 @@ private:
         return true;
     }
 
+    // A play preview, which ends on a panel of its own choosing.
+    bool playback() {
+        forgetUndoable();
+        if (!m_driver.playPreview(!m_canvas))
+            return fail("a play preview");
+        if (!m_quarvel.pollUntil([&] { return titlePanel() > 0; }, kTimeoutMs))
+            return fail("a known panel in the title after a play preview");
+        m_panel = titlePanel();
+        return true;
+    }
     // A brush stroke across the canvas, the Paint Brush chosen by its key
     // first.
     bool stroke() {
@@ -1560,6 +1573,10 @@ private:
             m_quarvel.pressKey(m_session.window, "b");
             m_brushChosen = true;
         }
+        // The canvas takes the press once the window has turned its loop
+        // after what came before (a save's progress window, a play's end).
+        if (!settle())
+            return fail("the window's answer before a brush stroke");
         const QPoint from = somewhere();
         if (!m_driver.stroke(from, awayFrom(from, 80, 300)))
             return fail("a brush stroke");
@@ -1997,7 +2014,6 @@ void BM_StageUse(benchmark::State& state) {
                             "gpu_MiB %.1f files_MiB %.1f threads %d\n",
                             int(rssByMinute.size()), rssByMinute.back(), parts.heapMiB, parts.anonymousMiB,
                             parts.sharedMiB, parts.gpuMiB, parts.filesMiB, threads);
-                session.printHeap(("minute " + std::to_string(rssByMinute.size())).c_str());
                 std::fflush(stdout);
             }
         };
@@ -2016,7 +2032,15 @@ void BM_StageUse(benchmark::State& state) {
             std::fflush(stdout);
             everyMinute();
         });
+        // At the day's pace: 931 actions in twenty minutes, an action
+        // waiting for its time when the program was quicker.
+        const bool paced = !std::getenv("QUARVEL_DRIVER_UNPACED");
+        constexpr double kDayActionMs = 1200000.0 / 931.0;
         while (clock.elapsed() < qint64(seconds) * 1000) {
+            const qint64 due = paced ? qint64(double(n) * kDayActionMs) : 0;
+            if (clock.elapsed() < due)
+                session.rest(int(due - clock.elapsed()));
+            everyMinute();
             const bool canvas = stage.inCanvas();
             const auto& weights = canvas ? canvasWeights : stageWeights;
             const int drawn = canvas ? chooseInCanvas(random) : chooseInStage(random);
@@ -2075,6 +2099,7 @@ void BM_StageUse(benchmark::State& state) {
         state.counters["turn_ms_longest"] = longestTurn;
         state.counters["rss_last_MiB"] = rssMiB(quarvel.pid());
         session.addPingFigures(state);
+        session.printHeap("at the end");
         if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
             QProcess::execute("import", {"-window", "root", shot});
         if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
@@ -2086,10 +2111,10 @@ void BM_StageUse(benchmark::State& state) {
         keepStalls();
     }
 }
-BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(600)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// CanvasVisits/N: the Stage 3D Layout's session of StageUse without its
-// stage work: N canvas visits one after the other (View Mode > Canvas,
+// CanvasVisits/N: StageUse's project and layout without its mix: N canvas
+// visits one after the other (View Mode > Canvas,
 // selections with each tool, the mask's move, undo and redo, View Mode >
 // Stage), the resident set printed after each ("visit 12 rss_MiB 512.3").
 // Figures: the least-squares slope of the second half ("slope_MiB_per_visit"),
