@@ -681,6 +681,8 @@ void WorkspaceGL::cleanup() {
             m_rect2->deleteGL();
             m_stageLayerBuffers.cleanup();
             m_stageImageBuffers.cleanup();
+            std::vector<uint8_t>().swap(m_stageLayerAlpha);
+            std::vector<uint8_t*>().swap(m_stageLayerRow);
             if (m_stageViewWidget) {
                 // The views' renderer stays theirs; its GL objects go now.
                 m_stageViewWidget->deleteGL();
@@ -733,6 +735,20 @@ void WorkspaceGL::StageOffscreenBuffers::cleanup() {
     ambientOcclusion.reset();
     frameBuffer.reset();
     colorTexture.reset();
+    // Given back to the system, not only emptied.
+    std::vector<uint8_t>().swap(rgba);
+    std::vector<uint8_t>().swap(coverage);
+    std::vector<float>().swap(depth);
+    std::vector<uint8_t>().swap(row);
+}
+
+template <typename T> void WorkspaceGL::sizeStageBuffer(std::vector<T>& buffer, size_t count) {
+    if (buffer.size() == count)
+        return;
+    // Every element is written by the render: nothing is filled here but
+    // what resize must.
+    buffer.resize(count);
+    ++m_stageBufferCreations;
 }
 
 std::shared_ptr<StageLumbrelApp> WorkspaceGL::stageRenderer() {
@@ -743,9 +759,27 @@ std::shared_ptr<StageLumbrelApp> WorkspaceGL::stageRenderer() {
     return m_stageRenderer;
 }
 
+namespace {
+
+// Turns rows of rowBytes upside down in place (GL reads bottom row first);
+// row is the scratch of one row.
+void flipRows(uint8_t* pixels, size_t rowBytes, int height, std::vector<uint8_t>& row) {
+    row.resize(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = pixels + size_t(top) * rowBytes;
+        uint8_t* b = pixels + size_t(bottom) * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
+} // namespace
+
 void WorkspaceGL::softenStageAlpha(const uint8_t* coverage, int stride, int width, int height,
                                    std::vector<uint8_t>& alpha) {
-    alpha.assign(size_t(width) * size_t(height), 0);
+    // Every pixel is written below.
+    alpha.resize(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = coverage + size_t(y) * size_t(stride);
         const uint8_t* up = y > 0 ? row - stride : row;
@@ -759,8 +793,7 @@ void WorkspaceGL::softenStageAlpha(const uint8_t* coverage, int stride, int widt
     }
 }
 
-bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height,
-                              std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage) {
+bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height) {
     Stage* stage = panel->stage(false);
     WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
     if (!scope.current() || !m_stageRenderDevice || !m_stageRenderDevice->initGL()) {
@@ -781,13 +814,18 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     std::shared_ptr<StageEntryCamera> camera = stage->panelCamera();
     logStream() << "WorkspaceGL::generateStageGL \n";
 
-    auto created = [](const char* what) { logStream() << what << "\n------------------------------ \n"; };
+    auto created = [this](const char* what) {
+        ++m_stageBufferCreations;
+        logStream() << what << "\n------------------------------ \n";
+    };
     if (!set.offscreenTextureBuffer)
         set.offscreenTextureBuffer = std::make_unique<OpenGLOffscreenTextureBuffer>();
     if (set.offscreenTextureBuffer->empty() || set.offscreenTextureBuffer->width() != width ||
-        set.offscreenTextureBuffer->height() != height)
+        set.offscreenTextureBuffer->height() != height) {
         set.offscreenTextureBuffer->create(width, height, OpenGLOffscreenBuffer::DefaultPixels,
                                            OpenGLOffscreenBuffer::RGBA8, true);
+        ++m_stageBufferCreations;
+    }
     if (!set.gbuffer || set.gbuffer->width() != width || set.gbuffer->height() != height) {
         set.gbuffer = G3D::GBuffer::create(StageLumbrelApp::gbufferLayout(), "GBuffer");
         if (set.gbuffer)
@@ -864,35 +902,31 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
     const ApplicationPreferences* prefs = app->preferences();
     if (prefs && prefs->strictGLFinish())
         gl->glFinish();
-    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    // Read straight into the kept buffers, then turned upright in place.
+    const size_t pixels = size_t(width) * size_t(height);
+    sizeStageBuffer(set.rgba, pixels * 4);
+    sizeStageBuffer(set.coverage, pixels);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    rgba.resize(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&rgba[size_t(y) * size_t(width) * 4], &bottomUp[size_t(height - 1 - y) * size_t(width) * 4],
-                    size_t(width) * 4);
+    gl->glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, set.rgba.data());
+    flipRows(set.rgba.data(), size_t(width) * 4, height, set.row);
     // Coverage: what the passes drew wrote depth; the deferred road keeps
     // it in the G-buffer, upside down while the projection was flipped.
-    std::vector<uint8_t> covered(size_t(width) * size_t(height), 0);
     const bool deferred = camera && camera->cameraRenderMode == StageEntryCameraRenderModeHigh;
     bool flipped = false;
     if (deferred && set.gbuffer->framebuffer()->bind()) {
         gl->glReadBuffer(GLenum(GL_COLOR_ATTACHMENT0 + set.gbuffer->attachmentIndex(G3D::GBuffer::MISC)));
         // The coverage flag is the field's red byte: one byte a pixel.
-        gl->glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, covered.data());
+        gl->glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, set.coverage.data());
         flipped = renderer->projectionFlipped();
         set.offscreenTextureBuffer->bind(OpenGLOffscreenBuffer::ReadDraw);
     } else {
-        std::vector<float> depth(size_t(width) * size_t(height));
-        gl->glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
-        for (size_t i = 0; i < covered.size(); ++i)
-            covered[i] = depth[i] < 1.0f ? 255 : 0;
+        sizeStageBuffer(set.depth, pixels);
+        gl->glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_FLOAT, set.depth.data());
+        for (size_t i = 0; i < pixels; ++i)
+            set.coverage[i] = set.depth[i] < 1.0f ? 255 : 0;
     }
-    coverage.resize(covered.size());
-    for (int y = 0; y < height; ++y) {
-        const int source = flipped ? y : height - 1 - y;
-        std::memcpy(&coverage[size_t(y) * size_t(width)], &covered[size_t(source) * size_t(width)], size_t(width));
-    }
+    if (!flipped)
+        flipRows(set.coverage.data(), size_t(width), height, set.row);
     set.offscreenTextureBuffer->unbind();
     rd->popState();
 
@@ -909,14 +943,11 @@ bool WorkspaceGL::renderStage(StageOffscreenBuffers& set, const std::shared_ptr<
 
     rd->setWindowSize(savedWidth, savedHeight);
 
-    // In the stage views every panel step renders the stage layer of the
-    // panel left behind: there the buffers stay for the next step (made
-    // again only for another size) and go when the views are left.
-    if (!stageBuffersKept()) {
-        if (&set == &m_stageLayerBuffers)
-            logStream() << "Clear Stage Layer Buffer\n";
+    // The stage layer's buffers stay for the next render (every panel step
+    // in the stage views, every View Mode switch back to the canvas after a
+    // stage change); the stage image's go unless kept.
+    if (&set != &m_stageLayerBuffers && !stageBuffersKept())
         set.cleanup();
-    }
     const GLenum error = gl->glGetError();
     if (error != GL_NO_ERROR)
         logStream() << "WorkspaceGL::renderStage: GL error " << error << "\n";
@@ -935,15 +966,11 @@ bool WorkspaceGL::stageBuffersKept() const {
 void WorkspaceGL::releaseStageBuffers() {
     if (stageBuffersKept())
         return;
-    const bool held = m_stageLayerBuffers.offscreenTextureBuffer || m_stageLayerBuffers.gbuffer ||
-                      m_stageImageBuffers.offscreenTextureBuffer || m_stageImageBuffers.gbuffer;
-    if (!held)
+    if (!m_stageImageBuffers.offscreenTextureBuffer && !m_stageImageBuffers.gbuffer && m_stageImageBuffers.rgba.empty())
         return;
     WorkspaceGLContextScope scope(m_stageContext.get(), stageSurface());
     if (!scope.current())
         return;
-    logStream() << "Clear Stage Layer Buffer\n";
-    m_stageLayerBuffers.cleanup();
     m_stageImageBuffers.cleanup();
 }
 
@@ -962,21 +989,26 @@ bool WorkspaceGL::generateStageLayer(std::shared_ptr<Panel> panel, std::shared_p
     const int W4 = stageRenderSize(W);
     const int H4 = stageRenderSize(H);
     logStream() << "drawStageToFramebuffer " << W4 << " x " << H4 << "\n";
-    std::vector<uint8_t> rgba, coverage;
-    if (!renderStage(m_stageLayerBuffers, panel, W4, H4, rgba, coverage))
+    StageOffscreenBuffers& set = m_stageLayerBuffers;
+    if (!renderStage(set, panel, W4, H4))
         return false;
-    std::vector<uint8_t> alpha;
-    softenStageAlpha(coverage.data(), W4, W, H, alpha);
-    std::vector<uint8_t*> addresses(size_t(W) * size_t(H));
-    layer->getPixelRect(addresses.data(), 0, 0, W, H, true, true);
-    for (int y = 0; y < H; ++y)
+    sizeStageBuffer(m_stageLayerAlpha, size_t(W) * size_t(H));
+    softenStageAlpha(set.coverage.data(), W4, W, H, m_stageLayerAlpha);
+    // The layer's pixels a row at a time: its tiles, made once, are written
+    // in place.
+    sizeStageBuffer(m_stageLayerRow, size_t(W));
+    for (int y = 0; y < H; ++y) {
+        layer->getPixelRect(m_stageLayerRow.data(), 0, y, W, 1, true, true);
+        const uint8_t* source = &set.rgba[size_t(y) * size_t(W4) * 4];
+        const uint8_t* alpha = &m_stageLayerAlpha[size_t(y) * size_t(W)];
         for (int x = 0; x < W; ++x) {
-            uint8_t* p = addresses[size_t(y) * size_t(W) + size_t(x)];
+            uint8_t* p = m_stageLayerRow[size_t(x)];
             if (!p)
                 continue;
-            std::memcpy(p, &rgba[(size_t(y) * size_t(W4) + size_t(x)) * 4], 3);
-            p[3] = alpha[size_t(y) * size_t(W) + size_t(x)];
+            std::memcpy(p, source + size_t(x) * 4, 3);
+            p[3] = alpha[x];
         }
+    }
     panel->setChangedSinceSave(true);
     // The layer now shows the stage as it is: the next road to the canvas
     // need not render it again until the stage changes.
@@ -1001,10 +1033,12 @@ std::shared_ptr<SimpleImage> WorkspaceGL::generateStageImage(std::shared_ptr<Pan
     const int W4 = stageRenderSize(width);
     const int H4 = stageRenderSize(height);
     logStream() << "drawStageToFramebuffer " << W4 << " x " << H4 << "\n";
-    std::vector<uint8_t> rgba, coverage;
-    if (!renderStage(m_stageImageBuffers, panel, W4, H4, rgba, coverage))
+    if (!renderStage(m_stageImageBuffers, panel, W4, H4))
         return nullptr;
-    return std::make_shared<SimpleImage>(rgba.data(), rgba.size(), W4, H4);
+    const std::vector<uint8_t>& rgba = m_stageImageBuffers.rgba;
+    auto image = std::make_shared<SimpleImage>(rgba.data(), rgba.size(), W4, H4);
+    releaseStageBuffers();
+    return image;
 }
 
 // Stage picking.

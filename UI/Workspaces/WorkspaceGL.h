@@ -119,9 +119,13 @@ public:
 
     void setDrawOverlaysDirty(bool dirty);
 
-    // The GPU buffers of one offscreen stage render, kept between renders
-    // of the same size while the stage preference persistentStageLayerBuffer
-    // is on or the workspace shows the stage views.
+    // The GPU buffers of one offscreen stage render and the pixels read
+    // back from them, kept between renders of the same size. The stage
+    // layer's set is made once for the project's canvas size and kept while
+    // the project is open: leaving the stage views and coming back would
+    // otherwise make and fill it again on every View Mode switch. The stage
+    // image's set is kept while the stage preference
+    // persistentStageLayerBuffer is on or the workspace shows the stage views.
     struct StageOffscreenBuffers {
         virtual ~StageOffscreenBuffers();
         std::shared_ptr<G3D::Film> film;
@@ -130,6 +134,13 @@ public:
         std::shared_ptr<G3D::Framebuffer> frameBuffer;
         std::shared_ptr<G3D::Texture> colorTexture;
         std::unique_ptr<OpenGLOffscreenTextureBuffer> offscreenTextureBuffer;
+        // The last render's picture (RGBA, rows top first) and coverage (one
+        // byte a pixel, rows top first); the depth read back on the roads
+        // without a G-buffer; one row while rows are swapped.
+        std::vector<uint8_t> rgba;
+        std::vector<uint8_t> coverage;
+        std::vector<float> depth;
+        std::vector<uint8_t> row;
         // Needs the stage context current.
         void cleanup();
     };
@@ -152,6 +163,9 @@ public:
     // The G-buffer of the stage layer's renders while it is kept (tests
     // look at it across renders).
     const G3D::GBuffer* stageLayerGBuffer() const { return m_stageLayerBuffers.gbuffer.get(); }
+    // How often a stage render made or re-sized one of its buffers, GPU or
+    // host (a seam: tests count it across renders).
+    int stageBufferCreations() const { return m_stageBufferCreations; }
     // Rounded up to a multiple of 4.
     static int stageRenderSize(int size) { return (size + 3) / 4 * 4; }
     // The layer's alpha from the coverage (one byte a pixel, rows of
@@ -200,10 +214,11 @@ public:
 private:
     class StageLayerView;
     bool stageBuffersKept() const;
-    // Renders into set at width x height; rgba (rows top first) and
-    // coverage (1 byte a pixel, rows top first) receive the pixels.
-    bool renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height,
-                     std::vector<uint8_t>& rgba, std::vector<uint8_t>& coverage);
+    // Renders into set at width x height; its rgba and coverage receive
+    // the pixels.
+    bool renderStage(StageOffscreenBuffers& set, const std::shared_ptr<Panel>& panel, int width, int height);
+    // Sizes a buffer of a render to count elements, counted when it changes.
+    template <typename T> void sizeStageBuffer(std::vector<T>& buffer, size_t count);
 
     QSurface* canvasSurface() const;
     QSurface* stageSurface() const;
@@ -237,6 +252,11 @@ private:
     std::unique_ptr<StageLayerView> m_stageLayerView;
     StageOffscreenBuffers m_stageLayerBuffers;
     StageOffscreenBuffers m_stageImageBuffers;
+    // The stage layer's softened alpha and one row of its pixel addresses,
+    // kept with the layer's set.
+    std::vector<uint8_t> m_stageLayerAlpha;
+    std::vector<uint8_t*> m_stageLayerRow;
+    int m_stageBufferCreations = 0;
     // The identification image of stage picks, the render device's size.
     std::unique_ptr<OpenGLOffscreenTextureBuffer> m_selectionBuffer;
 };

@@ -44,40 +44,45 @@
 // reports with their stacks; QUARVEL_DRIVER_PERF=file records the switches
 // with perf (with the DWARF unwinder: the Qt libraries keep no frame pointers).
 //
-// StageUse/S drives the Stage 3D Layout (chosen in the Workspace menu) for
-// S seconds on a project of 4 panels. First each panel gets 3 primitives
-// from the Asset Libraries palette (Assets > Show 'Assets Libraries'
-// Palette Window, then the primitive and Add), which are dragged apart and
-// fitted into the view (View > View Fit > All Objects). Then a seeded mix
-// (QUARVEL_DRIVER_SEED, 1 unless set; the seed is printed) of: object
-// drags with the move tool (the object chosen in Stage Objects, pressed at
-// its pivot, where the move manipulator's free-move square is, moved a few
-// times and released; View > View Fit > Selected Objects first when the
-// camera has lost it, counted in "fits_before_a_drag"); camera gestures,
-// Alt drags that orbit, Alt+Ctrl drags that track and Alt+Shift drags that
-// dolly; marquees from a point away from the manipulator; one to three
-// wheel steps over the view; and panel steps by the Playback menu's keys
-// (Ctrl+Right, Ctrl+Left, Ctrl+Shift+Right, Ctrl+Shift+Left; a step that
-// would stay on the panel becomes one that leaves it); now and then New
-// Panel (Ctrl+N), always followed by Project > Remove Panels of the panel it
-// made; and canvas visits: Window > View Mode > Canvas, two to four
-// selections there (the rectangle, the freeform lasso or the polygonal one,
-// the lasso's mode chosen on the Canvas Tools palette when it shows, counted
-// in "lasso_mode_unavailable" when not), now and then a drag of the
-// selection by its inside (the mask's move), an undo and a redo, then View
-// Mode > Stage, each step recorded as an action of its own. Each action waits
-// for its effect (its command or log line, the panel in the window's
-// title) and is printed with the current panel, the longest event-loop
-// turn the interface watchdog reported during it ("longest_turn_ms", 0
-// under its 250 ms threshold) and the resident set; a panel change also
-// with its time from the input to the title's change ("change_ms") and, for
-// Remove Panels, how many panel files it wrote ("saves"). Figures: how many
-// of each kind were done ("done_<kind>"), "turn_ms_longest", for each kind
-// of panel change its longest time and turn ("<kind>_ms_longest",
-// "<kind>_turn_ms_longest"), the longest turn of every kind of action
-// ("<kind>_turn_ms"), the resident set each minute (printed, "minute 3
-// rss_MiB 512.0") with its least-squares slope from the fifth minute on
-// ("rss_MiB_per_minute_after_5"), and the pings below.
+// StageUse/S drives a working day's mix for S seconds from the Stage 3D
+// Layout (chosen in the Workspace menu) on a project of 4 panels. First each
+// panel gets 3 primitives from the Asset Libraries palette (Assets > Show
+// 'Assets Libraries' Palette Window, then the primitive and Add), which are
+// dragged apart and fitted into the view (View > View Fit > All Objects).
+// Then a seeded mix (QUARVEL_DRIVER_SEED, 1 unless set; the seed is
+// printed) weighted as twenty minutes of a user's day held it: 254 brush
+// strokes, 85 undos and 60 redos of them, 59 New Panel (Ctrl+N, from the
+// last panel) and 34 Project > Remove Panels (of a panel New Panel made),
+// 47 switches by Window > View Mode, 39 play previews, 52 saves, 31 next
+// and 28 previous panels (Ctrl+Right, Ctrl+Left), and in the Stage view 92
+// camera drags (Alt drags that orbit, Alt+Ctrl drags that track, Alt+Shift
+// drags that dolly), 73 Stage > Nulls > New Locator and 77 object drags
+// with the move tool (the object chosen in Stage Objects, pressed at its
+// pivot, where the move manipulator's free-move square is, moved a few
+// times and released; View > View Fit > Selected Objects first when no
+// manipulator is in sight, counted in "fits_before_a_drag"; on a panel
+// without objects a new locator instead, "drags_as_locators"), at that
+// day's pace (an action waits for its time when the program was quicker;
+// QUARVEL_DRIVER_UNPACED=1 drives them as fast as it answers). Strokes and
+// their undos come in the canvas, the stage's kinds in the Stage view; each
+// action waits for its effect (its command or log line, the panel in the
+// window's title) and is printed with the current panel, the longest
+// event-loop turn the interface watchdog reported during it
+// ("longest_turn_ms", 0 under its 250 ms threshold) and the resident set; a
+// panel change also with its time from the input to the title's change
+// ("change_ms") and, for Remove Panels, how many panel files it wrote
+// ("saves"); a View Mode switch with its time from the key that chose the
+// mode to the window's first answer once it has ended ("switch_ms").
+// Figures: how many of each kind were done ("done_<kind>"),
+// "turn_ms_longest", "turns_over_2s", for each kind of panel change its
+// longest time and turn ("<kind>_ms_longest", "<kind>_turn_ms_longest"),
+// the longest View Mode switch each way ("view_mode_canvas_ms_longest",
+// "view_mode_stage_ms_longest") and "switches_over_1s", the longest turn
+// of every kind of action ("<kind>_turn_ms"), the resident set each minute
+// with its parts by kind of mapping and the threads (printed, "minute 3
+// rss_MiB 512.0 heap_MiB ...") and its least-squares slope from the fifth minute on
+// ("rss_MiB_per_minute_after_5"), and the pings below; QUARVEL_DRIVER_HEAP
+// prints the C library's heap figures at the end.
 // QUARVEL_DRIVER_STALLS=file keeps the watchdog's reports with
 // their stacks; QUARVEL_DRIVER_SCREENSHOT and QUARVEL_DRIVER_LOG keep the
 // screen and the log where the use ends; QUARVEL_DRIVER_HEAPTRACK=fifo
@@ -125,6 +130,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -157,7 +163,9 @@ constexpr int kUndoLimit = 20;
 constexpr int kStagePanels = 4;
 constexpr int kStageObjects = 3;
 
-std::string makeProject(const QString& folder, int panels) {
+// newPanelFrames, when positive, is how long a panel made in the program
+// plays.
+std::string makeProject(const QString& folder, int panels, int newPanelFrames = 0) {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/Story.zqz").toStdString();
     Project project(kWidth, kHeight);
@@ -165,6 +173,8 @@ std::string makeProject(const QString& folder, int panels) {
     project.settings()->setFramesPerSecond(24);
     project.settings()->setPlaybackType(ProjectPlaybackTypeCustom);
     project.settings()->setPlaybackLoop(false);
+    if (newPanelFrames > 0)
+        project.settings()->setCustomTimingDefaultDuration(newPanelFrames);
     // Every panel file carries its preview, as a saved panel's does.
     SimpleImage white(kWidth / 4, kHeight / 4, 4);
     std::fill(white.data, white.data + size_t(kWidth / 4) * (kHeight / 4) * 4, static_cast<unsigned char>(255));
@@ -219,6 +229,46 @@ double slope(const std::vector<double>& values) {
     return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
+// The resident set by kind of mapping (/proc/<pid>/smaps): the C library's
+// first heap; anonymous mappings (its other heaps and mapped blocks, thread
+// stacks, what the GL driver allocates itself); shared memory (the X
+// server's shared images, memfd); the GPU device's mappings; files
+// (libraries, shader caches).
+struct MemoryParts {
+    double heapMiB = 0, anonymousMiB = 0, sharedMiB = 0, gpuMiB = 0, filesMiB = 0;
+};
+MemoryParts memoryParts(qint64 pid) {
+    MemoryParts parts;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    double* current = nullptr;
+    static const std::regex header("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$");
+    std::smatch match;
+    while (std::getline(smaps, line)) {
+        if (line.compare(0, 4, "Rss:") == 0) {
+            if (current)
+                *current += std::strtod(line.c_str() + 4, nullptr) / 1024.0;
+            continue;
+        }
+        if (line.empty() || !std::isxdigit(static_cast<unsigned char>(line[0])) || !std::regex_match(line, match, header))
+            continue;
+        const std::string path = match[1].str();
+        if (path.empty())
+            current = &parts.anonymousMiB;
+        else if (path == "[heap]")
+            current = &parts.heapMiB;
+        else if (path.rfind("/SYSV", 0) == 0 || path.rfind("/dev/shm", 0) == 0 || path.find("memfd:") != std::string::npos)
+            current = &parts.sharedMiB;
+        else if (path.rfind("/dev/dri", 0) == 0)
+            current = &parts.gpuMiB;
+        else if (path[0] == '/')
+            current = &parts.filesMiB;
+        else
+            current = nullptr;
+    }
+    return parts;
+}
+
 // The process's threads by name.
 std::map<std::string, int> threadNames(qint64 pid) {
     std::map<std::string, int> names;
@@ -258,12 +308,21 @@ public:
         double longest = 0.0;
         for (std::sregex_iterator it(text.begin(), text.end(), turn), end; it != end; ++it)
             longest = std::max(longest, std::stod((*it)[1].str()));
+        static const std::regex ended("no event loop turn for ([0-9]+) ms");
+        for (std::sregex_iterator it(text.begin(), text.end(), ended), end; it != end; ++it)
+            m_ended.push_back(std::stod((*it)[1].str()));
         return longest;
+    }
+    // How many of the turns that ended so far took longer than ms.
+    int turnsOver(double ms) {
+        longestSinceLastLook();
+        return int(std::count_if(m_ended.begin(), m_ended.end(), [ms](double t) { return t > ms; }));
     }
 
 private:
     const QString m_path;
     qint64 m_read = 0;
+    std::vector<double> m_ended;
 };
 
 double median(std::vector<double> values) {
@@ -386,7 +445,8 @@ public:
     }
     // Window > View Mode > Stage or Canvas, from the keyboard: View Mode
     // follows Minimize and Zoom, Canvas comes first in it.
-    bool viewMode(bool stage) {
+    // chosen, when given, receives the time of the key that chose the mode.
+    bool viewMode(bool stage, PingProbe::Clock::time_point* chosen = nullptr) {
         m_probe.setAction(stage ? "a switch to Stage view mode" : "a switch to Canvas view mode");
         const QString mode = "QWorkspaceWidget::setViewportMode ";
         count(mode);
@@ -401,6 +461,8 @@ public:
             return fail("Window > View Mode");
         if (stage)
             m_quarvel.pressKey(m_window, "Down");
+        if (chosen)
+            *chosen = PingProbe::Clock::now();
         m_quarvel.pressKey(m_window, "Return");
         return waitForLine(mode) || fail(stage ? "Window > View Mode > Stage" : "Window > View Mode > Canvas");
     }
@@ -523,6 +585,8 @@ struct Session {
     std::unique_ptr<PingProbe> probe;
     std::unique_ptr<Driver> driver;
     int panels = kPanels;
+    // How long a panel New Panel makes plays; the program's default when 0.
+    int newPanelFrames = 0;
     // Given to the program alone, not to the accessibility buses.
     std::map<QString, QString> programOnly;
 
@@ -530,7 +594,7 @@ struct Session {
         QString reason;
         if (!QuarvelProcess::canRun(reason) || !AccessibleWidgets::canRun(reason))
             return skip(state, reason.toStdString());
-        file = makeProject(quarvel.home() + "/Story", panels);
+        file = makeProject(quarvel.home() + "/Story", panels, newPanelFrames);
         if (file.empty())
             return skip(state, "could not make the project");
         // No sound server: playback runs on its silent clock.
@@ -996,21 +1060,35 @@ enum class StageAction {
     MaskTranslate,
     SelectionUndo,
     SelectionRedo,
-    ViewModeStage
+    ViewModeStage,
+    // The working day's mix: strokes with their undos and redos in the
+    // canvas, the View Mode switch between the two, play previews, saves,
+    // and in the Stage view camera drags and new locators.
+    Stroke,
+    Undo,
+    Redo,
+    ViewModeSwitch,
+    Playback,
+    Save,
+    CameraDrag,
+    NewLocator
 };
 const char* const kStageActionNames[] = {
     "object_drag",      "orbit",          "track",          "dolly",          "marquee",
     "wheel",            "next_panel",     "previous_panel", "last_panel",     "first_panel",
     "new_panel",        "remove_panels",  "canvas_visit",   "view_mode_canvas", "rectangle_select",
     "freeform_lasso",   "polygon_lasso",  "mask_translate", "selection_undo", "selection_redo",
-    "view_mode_stage"};
+    "view_mode_stage",  "stroke",         "undo",           "redo",           "view_mode_switch",
+    "playback",         "save",           "camera_drag",    "new_locator"};
 const char* const kStageActionLabels[] = {
     "an object drag",       "a camera orbit",          "a camera track",       "a camera dolly",
     "a marquee",            "wheel steps",             "Next Panel",           "Previous Panel",
     "Last Panel",           "First Panel",             "New Panel",            "Remove Panels",
     "a canvas visit",       "View Mode > Canvas",      "a rectangle selection", "a freeform lasso",
     "a polygonal lasso",    "a selection mask's move", "an undo of a selection", "a redo of a selection",
-    "View Mode > Stage"};
+    "View Mode > Stage",    "a brush stroke",          "an undo",              "a redo",
+    "a View Mode switch",   "a play preview",          "a save",               "a camera drag",
+    "Stage > Nulls > New Locator"};
 bool isPanelChange(StageAction action) {
     return int(action) >= int(StageAction::NextPanel) && int(action) <= int(StageAction::RemovePanels);
 }
@@ -1034,6 +1112,9 @@ public:
         m_view = m_driver.placeOf("Stage view 1", "filler");
         if (m_view.isEmpty())
             return fail("the stage view");
+        m_order.clear();
+        for (int i = 1; i <= m_session.panels; ++i)
+            m_order << QString("P%1").arg(i);
         m_panel = titlePanel();
         return m_panel > 0 || fail("the panel in the window's title");
     }
@@ -1092,7 +1173,14 @@ public:
         m_quarvel.closeQuickStartHints();
         switch (action) {
         case StageAction::ObjectDrag: {
+            forgetUndoable();
             const QStringList all = objects();
+            // A panel New Panel made has nothing to drag until it has a
+            // locator.
+            if (all.isEmpty() && m_order.size() > m_session.panels) {
+                ++m_dragsAsLocators;
+                return newLocator();
+            }
             if (all.isEmpty())
                 return fail("no stage object listed in Stage Objects");
             return objectDrag(all[pick(0, int(all.size()) - 1)]);
@@ -1105,9 +1193,32 @@ public:
         case StageAction::NewPanel: return newPanel();
         case StageAction::RemovePanels: return removePanel();
         case StageAction::CanvasVisit: return canvasVisit();
+        case StageAction::Stroke: return stroke();
+        case StageAction::Undo: return undoStep(false);
+        case StageAction::Redo: return undoStep(true);
+        case StageAction::ViewModeSwitch: return switchViewMode();
+        // The Stage view's Playback menu has no Play Preview: there the
+        // panel timeline's Play plays.
+        case StageAction::Playback: return playback();
+        case StageAction::Save: return m_driver.save() || fail("File > Save");
+        case StageAction::CameraDrag: {
+            const int way = pick(0, 2);
+            return way == 0 ? cameraGesture({"alt"}, "2")
+                            : way == 1 ? cameraGesture({"alt", "ctrl"}, "1") : cameraGesture({"alt", "shift"}, "3");
+        }
+        case StageAction::NewLocator: return newLocator();
         default: return step(action);
         }
     }
+
+    // Whether the canvas shows (the working day's mix starts in the Stage
+    // view).
+    bool inCanvas() const { return m_canvas; }
+    // How long the last View Mode switch took, from the key that chose the
+    // mode to the window's first answer once the switch had ended.
+    double lastSwitchMs() const { return m_lastSwitchMs; }
+    // Object drags on a panel without objects, done as new locators.
+    int dragsAsLocators() const { return m_dragsAsLocators; }
 
     // One canvas visit by itself (View Mode > Canvas, selections, back).
     bool visitCanvas() { return canvasVisit(); }
@@ -1121,23 +1232,28 @@ public:
     double lastPanelChangeMs() const { return m_lastPanelChangeMs; }
     int lastSaves() const { return m_lastSaves; }
 
-    // The panel in the window's title ("P3", or "P3*" once changed, gives
-    // 3); 0 when none.
-    int titlePanel() const {
-        static const QRegularExpression name("\\|\\s*\"P([0-9]+)\\*?\"\\s*$");
+    // The panel the window's title names ("P3", or "P3*" once changed);
+    // empty when none.
+    QString titleName() const {
+        static const QRegularExpression name("\\|\\s*\"(.+?)\\*?\"\\s*$");
         const QRegularExpressionMatch match = name.match(m_quarvel.windowName(m_session.window));
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
+        return match.hasMatch() ? match.captured(1) : QString();
     }
+    // Its place in the project's panels, from 1; 0 when none.
+    int titlePanel() const { return int(m_order.indexOf(titleName())) + 1; }
 
-    // Where the next panel step can go from the current panel: a step that
-    // would not change the panel becomes one that does.
-    StageAction possible(StageAction action, int panels) const {
-        // The panel New Panel made is removed next, so that the steps keep
-        // to the four panels.
-        if (m_added)
-            return StageAction::RemovePanels;
-        if (action == StageAction::RemovePanels)
+    // Where the next step can go from here: a panel step that would not
+    // change the panel becomes one that does, Remove Panels without a panel
+    // New Panel made becomes New Panel, an undo with nothing of this stay's
+    // strokes to undo (or a redo with nothing undone) becomes a stroke.
+    StageAction possible(StageAction action) const {
+        const int panels = int(m_order.size());
+        if (action == StageAction::RemovePanels && panels <= m_session.panels)
             return StageAction::NewPanel;
+        if (action == StageAction::Redo && m_redoable == 0)
+            action = StageAction::Undo;
+        if (action == StageAction::Undo && m_undoable == 0)
+            return StageAction::Stroke;
         const bool first = m_panel == 1, last = m_panel == panels;
         if ((action == StageAction::PreviousPanel || action == StageAction::FirstPanel) && first)
             return action == StageAction::PreviousPanel ? StageAction::NextPanel : StageAction::LastPanel;
@@ -1368,7 +1484,8 @@ private:
     // A Playback menu step by its key, done once the title names the panel
     // it goes to.
     bool step(StageAction action) {
-        const int panels = m_session.panels;
+        forgetUndoable();
+        const int panels = int(m_order.size());
         const char* keys[] = {"ctrl+Right", "ctrl+Left", "ctrl+shift+Right", "ctrl+shift+Left"};
         const int targets[] = {m_panel + 1, m_panel - 1, panels, 1};
         const int index = int(action) - int(StageAction::NextPanel);
@@ -1377,29 +1494,44 @@ private:
         clock.start();
         m_quarvel.pressKey(m_session.window, keys[index]);
         if (!m_quarvel.pollUntil([&] { return titlePanel() == target; }, kTimeoutMs))
-            return fail(std::string("Playback > ") + kStageActionLabels[int(action)] + " to P" + std::to_string(target));
+            return fail(std::string("Playback > ") + kStageActionLabels[int(action)] + " to " +
+                        m_order[target - 1].toStdString() + ", the title naming " + titleName().toStdString());
         m_lastPanelChangeMs = double(clock.elapsed());
         m_panel = target;
         return true;
     }
 
-    // Project > New Panel by its key: done once the title names a panel
-    // other than the four.
+    // Project > New Panel by its key from the last panel, so that the new
+    // one comes last: done once the title names a panel not there before.
     bool newPanel() {
+        if (m_panel != int(m_order.size()) && !step(StageAction::LastPanel))
+            return false;
+        forgetUndoable();
         QElapsedTimer clock;
         clock.start();
         m_quarvel.pressKey(m_session.window, "ctrl+n");
-        if (!m_quarvel.pollUntil([&] { return titlePanel() == 0 && titleNamesAPanel(); }, kTimeoutMs))
+        QString made;
+        if (!m_quarvel.pollUntil(
+                [&] {
+                    made = titleName();
+                    return !made.isEmpty() && !m_order.contains(made);
+                },
+                kTimeoutMs))
             return fail("Project > New Panel");
         m_lastPanelChangeMs = double(clock.elapsed());
-        m_added = true;
+        m_order << made;
+        m_panel = int(m_order.size());
         return true;
     }
 
-    // Project > Remove Panels on the panel New Panel made (the waste bin's
-    // notice answered the first time): done once the title names the panel
-    // before it again.
+    // Project > Remove Panels on a panel New Panel made, the last one unless
+    // one is current (the waste bin's notice answered the first time): done
+    // once the title names another of the panels.
     bool removePanel() {
+        if (m_panel <= m_session.panels && !step(StageAction::LastPanel))
+            return false;
+        forgetUndoable();
+        const QString removed = m_order[m_panel - 1];
         const QString saved = "Move File: ";
         const int savesBefore = m_driver.occurrences(saved);
         if (!chooseMenu({"Project", "Remove Panels"}))
@@ -1411,14 +1543,89 @@ private:
                 const QStringList notice = m_quarvel.visibleWindows("Quarvel: Remove Panels.");
                 if (!notice.isEmpty())
                     m_quarvel.pressKey(notice.first(), "Return");
-                return titlePanel() == m_panel;
+                const QString now = titleName();
+                return now != removed && m_order.contains(now);
             },
             kTimeoutMs);
         if (!back)
-            return fail("Project > Remove Panels back to P" + std::to_string(m_panel));
+            return fail("Project > Remove Panels of " + removed.toStdString());
         m_lastPanelChangeMs = double(clock.elapsed());
         m_lastSaves = m_driver.occurrences(saved) - savesBefore;
-        m_added = false;
+        m_order.removeAt(m_panel - 1);
+        m_panel = titlePanel();
+        return true;
+    }
+
+    // A play preview, which ends on a panel of its own choosing.
+    bool playback() {
+        forgetUndoable();
+        if (!m_driver.playPreview(!m_canvas))
+            return fail("a play preview");
+        if (!m_quarvel.pollUntil([&] { return titlePanel() > 0; }, kTimeoutMs))
+            return fail("a known panel in the title after a play preview");
+        m_panel = titlePanel();
+        return true;
+    }
+    // A brush stroke across the canvas, the Paint Brush chosen by its key
+    // first.
+    bool stroke() {
+        if (!m_brushChosen) {
+            m_quarvel.pressKey(m_session.window, "b");
+            m_brushChosen = true;
+        }
+        // The canvas takes the press once the window has turned its loop
+        // after what came before (a save's progress window, a play's end).
+        if (!settle())
+            return fail("the window's answer before a brush stroke");
+        const QPoint from = somewhere();
+        if (!m_driver.stroke(from, awayFrom(from, 80, 300)))
+            return fail("a brush stroke");
+        m_undoable = std::min(m_undoable + 1, kUndoLimit);
+        m_redoable = 0;
+        return true;
+    }
+    // Ctrl+Z or Ctrl+Shift+Z, done once the program has run it.
+    bool undoStep(bool redo) {
+        const QString line = redo ? "redoCommand" : "undoCommand";
+        m_driver.count(line);
+        m_quarvel.pressKey(m_session.window, redo ? "ctrl+shift+z" : "ctrl+z");
+        if (!m_driver.waitForLine(line))
+            return fail(redo ? "a redo" : "an undo");
+        m_undoable += redo ? 1 : -1;
+        m_redoable += redo ? -1 : 1;
+        return true;
+    }
+    // What an undo or redo of this stay's strokes can reach; any other
+    // command puts itself on top of them.
+    void forgetUndoable() { m_undoable = m_redoable = 0; }
+    // Window > View Mode > the other mode, timed to the window's answer.
+    bool switchViewMode() {
+        forgetUndoable();
+        parkPointer();
+        const bool toStage = m_canvas;
+        const QString ended = "Undo Count ";
+        m_driver.count(ended);
+        PingProbe::Clock::time_point chosen;
+        if (!m_driver.viewMode(toStage, &chosen) || !m_driver.waitForLine(ended))
+            return fail(toStage ? "Window > View Mode > Stage" : "Window > View Mode > Canvas");
+        const PingProbe::Clock::time_point done = PingProbe::Clock::now();
+        m_session.probe->pingSoon();
+        std::optional<PingProbe::Clock::time_point> answered;
+        if (!m_quarvel.pollUntil([&] { return bool(answered = m_session.probe->answeredSince(done)); }, kTimeoutMs))
+            return fail("the window's answer after a View Mode switch");
+        m_lastSwitchMs = std::chrono::duration<double, std::milli>(*answered - chosen).count();
+        m_canvas = !toStage;
+        if (toStage)
+            xdotool(at(m_view.center()));
+        return settle() || fail("the window's answer after a View Mode switch");
+    }
+    // Stage > Nulls > New Locator.
+    bool newLocator() {
+        forgetUndoable();
+        const QString ran = "Run Command: \"New Stage Locator\"";
+        m_driver.count(ran);
+        if (!chooseMenu({"Stage", "Nulls", "New Locator"}) || !m_driver.waitForLine(ran))
+            return fail("Stage > Nulls > New Locator");
         return true;
     }
 
@@ -1583,17 +1790,16 @@ private:
     bool selectionUndo(bool redo) {
         const StageAction kind = redo ? StageAction::SelectionRedo : StageAction::SelectionUndo;
         m_session.probe->setAction(kStageActionLabels[int(kind)]);
-        const QString line = redo ? "redoCommand" : "undoCommand";
-        m_driver.count(line);
-        m_quarvel.pressKey(m_session.window, redo ? "ctrl+shift+z" : "ctrl+z");
-        if (!m_driver.waitForLine(line))
-            return fail(redo ? "the redo of a selection" : "the undo of a selection");
+        if (!undoStep(redo))
+            return false;
         recordStep(kind);
         return true;
     }
     // Window > View Mode > Canvas, a few selections with their undo and
     // redo, now and then a move of the mask, and back to the stage.
     bool canvasVisit() {
+        // The visit's selection tools replace the brush.
+        m_brushChosen = false;
         parkPointer();
         // The switch is logged as it starts; it has ended once it is on the
         // undo list, and the canvas takes input once the window has turned
@@ -1682,9 +1888,17 @@ private:
     Driver& m_driver;
     std::mt19937& m_random;
     QRect m_view;
+    // The project's panels by name, in order, and the current one's place
+    // among them (from 1).
+    QStringList m_order;
     int m_panel = 0;
     int m_fits = 0;
-    bool m_added = false;
+    bool m_canvas = false;
+    bool m_brushChosen = false;
+    int m_undoable = 0;
+    int m_redoable = 0;
+    double m_lastSwitchMs = 0.0;
+    int m_dragsAsLocators = 0;
     double m_lastPanelChangeMs = 0.0;
     int m_lastSaves = 0;
     QRect m_selection;
@@ -1708,6 +1922,8 @@ void BM_StageUse(benchmark::State& state) {
     for (auto _ : state) {
         Session session;
         session.panels = kStagePanels;
+        // The panels the day adds play as long as the first ones.
+        session.newPanelFrames = 4;
         const QString stalls = session.quarvel.home() + "/stalls.log";
         session.quarvel.environment().insert("QUARVEL_STALL_LOG", stalls);
         // QUARVEL_DRIVER_HEAPTRACK=pipe records the program's heap with
@@ -1740,17 +1956,36 @@ void BM_StageUse(benchmark::State& state) {
         if (!stage.open() || !stage.addObjects(kStagePanels, kStageObjects))
             return stop();
         std::printf("stage objects added, P%d current, rss_MiB %.1f\n", stage.panel(), rssMiB(quarvel.pid()));
-        // Weights out of 100: mostly editing and looking, a panel step now
-        // and then.
-        const std::vector<std::pair<StageAction, int>> weights = {
-            {StageAction::ObjectDrag, 28}, {StageAction::Orbit, 10},      {StageAction::Track, 6},
-            {StageAction::Dolly, 6},       {StageAction::Marquee, 12},    {StageAction::Wheel, 14},
-            {StageAction::NextPanel, 9},   {StageAction::PreviousPanel, 7}, {StageAction::LastPanel, 4},
-            {StageAction::FirstPanel, 4},  {StageAction::NewPanel, 4},      {StageAction::CanvasVisit, 8}};
-        std::vector<double> chances;
-        for (const auto& [action, weight] : weights)
-            chances.push_back(weight);
-        std::discrete_distribution<int> choose(chances.begin(), chances.end());
+        // The working day's mix, each kind weighted by how often twenty
+        // minutes of it held it: 254 strokes, 85 undos and 60 redos, 59 New
+        // Panel and 34 Remove Panels, 47 View Mode switches, 39 play
+        // previews, 52 saves, 31 next and 28 previous panels, and in the
+        // Stage view 92 camera drags, 73 new locators and 77 object drags.
+        // Each mode draws its own kinds at those weights, the kinds of
+        // either at half of theirs and the switch at half of its count: a
+        // stay ends with the switch, and two stays hold the mix's share of
+        // each kind.
+        const std::vector<std::pair<StageAction, double>> either = {
+            {StageAction::NewPanel, 59},     {StageAction::RemovePanels, 34}, {StageAction::Playback, 39},
+            {StageAction::Save, 52},         {StageAction::NextPanel, 31},    {StageAction::PreviousPanel, 28},
+            {StageAction::ViewModeSwitch, 47}};
+        const auto mix = [&](std::vector<std::pair<StageAction, double>> own) {
+            for (const auto& [action, count] : either)
+                own.emplace_back(action, count / 2.0);
+            return own;
+        };
+        const std::vector<std::pair<StageAction, double>> canvasWeights =
+            mix({{StageAction::Stroke, 254}, {StageAction::Undo, 85}, {StageAction::Redo, 60}});
+        const std::vector<std::pair<StageAction, double>> stageWeights =
+            mix({{StageAction::CameraDrag, 92}, {StageAction::NewLocator, 73}, {StageAction::ObjectDrag, 77}});
+        const auto distribution = [](const std::vector<std::pair<StageAction, double>>& weights) {
+            std::vector<double> chances;
+            for (const auto& [action, weight] : weights)
+                chances.push_back(weight);
+            return std::discrete_distribution<int>(chances.begin(), chances.end());
+        };
+        std::discrete_distribution<int> chooseInCanvas = distribution(canvasWeights);
+        std::discrete_distribution<int> chooseInStage = distribution(stageWeights);
         StallLog stallLog(stalls);
         stallLog.longestSinceLastLook();
         std::map<StageAction, int> done;
@@ -1759,6 +1994,10 @@ void BM_StageUse(benchmark::State& state) {
         std::map<StageAction, double> longestChangeMs, longestChangeTurn;
         // The longest turn of every road, and the resident set each minute.
         std::map<StageAction, double> longestTurnOf;
+        // Per way of the View Mode switch: the longest time, and how many
+        // took a second or more.
+        std::map<StageAction, double> longestSwitchMs;
+        int switchesOver1s = 0;
         std::vector<double> rssByMinute;
         double longestTurn = 0.0;
         QElapsedTimer clock;
@@ -1767,47 +2006,76 @@ void BM_StageUse(benchmark::State& state) {
         const auto everyMinute = [&] {
             while (clock.elapsed() >= qint64(rssByMinute.size() + 1) * 60000) {
                 rssByMinute.push_back(rssMiB(quarvel.pid()));
-                std::printf("minute %d rss_MiB %.1f\n", int(rssByMinute.size()), rssByMinute.back());
+                const MemoryParts parts = memoryParts(quarvel.pid());
+                int threads = 0;
+                for (const auto& [name, count] : threadNames(quarvel.pid()))
+                    threads += count;
+                std::printf("minute %d rss_MiB %.1f heap_MiB %.1f anonymous_MiB %.1f shared_MiB %.1f "
+                            "gpu_MiB %.1f files_MiB %.1f threads %d\n",
+                            int(rssByMinute.size()), rssByMinute.back(), parts.heapMiB, parts.anonymousMiB,
+                            parts.sharedMiB, parts.gpuMiB, parts.filesMiB, threads);
+                std::fflush(stdout);
             }
         };
-        stage.setStepRecorder([&](StageAction step) {
-            ++done[step];
+        const auto record = [&](StageAction kind) {
+            ++done[kind];
             ++n;
             const double turn = stallLog.longestSinceLastLook();
             longestTurn = std::max(longestTurn, turn);
-            longestTurnOf[step] = std::max(longestTurnOf[step], turn);
+            longestTurnOf[kind] = std::max(longestTurnOf[kind], turn);
+            return turn;
+        };
+        stage.setStepRecorder([&](StageAction step) {
+            const double turn = record(step);
             std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(step)],
                         stage.panel(), turn, rssMiB(quarvel.pid()));
             std::fflush(stdout);
             everyMinute();
         });
+        // At the day's pace: 931 actions in twenty minutes, an action
+        // waiting for its time when the program was quicker.
+        const bool paced = !std::getenv("QUARVEL_DRIVER_UNPACED");
+        constexpr double kDayActionMs = 1200000.0 / 931.0;
         while (clock.elapsed() < qint64(seconds) * 1000) {
-            const StageAction action = stage.possible(weights[size_t(choose(random))].first, kStagePanels);
+            const qint64 due = paced ? qint64(double(n) * kDayActionMs) : 0;
+            if (clock.elapsed() < due)
+                session.rest(int(due - clock.elapsed()));
+            everyMinute();
+            const bool canvas = stage.inCanvas();
+            const auto& weights = canvas ? canvasWeights : stageWeights;
+            const int drawn = canvas ? chooseInCanvas(random) : chooseInStage(random);
+            const StageAction action = stage.possible(weights[size_t(drawn)].first);
             if (!stage.act(action))
                 return stop();
             everyMinute();
-            if (action == StageAction::CanvasVisit) {
-                ++done[action];
-                continue;
-            }
-            ++done[action];
-            ++n;
-            const double turn = stallLog.longestSinceLastLook();
-            longestTurn = std::max(longestTurn, turn);
-            longestTurnOf[action] = std::max(longestTurnOf[action], turn);
-            const bool panelChange = isPanelChange(action);
-            if (panelChange) {
+            // A switch is recorded by the way it went.
+            const StageAction kind = action != StageAction::ViewModeSwitch ? action
+                                     : stage.inCanvas()                     ? StageAction::ViewModeCanvas
+                                                                            : StageAction::ViewModeStage;
+            const double turn = record(kind);
+            if (isPanelChange(action)) {
                 longestChangeMs[action] = std::max(longestChangeMs[action], stage.lastPanelChangeMs());
                 longestChangeTurn[action] = std::max(longestChangeTurn[action], turn);
                 std::printf("action %d %s P%d longest_turn_ms %.0f change_ms %.0f saves %d rss_MiB %.1f\n", n,
                             kStageActionNames[int(action)], stage.panel(), turn, stage.lastPanelChangeMs(),
                             action == StageAction::RemovePanels ? stage.lastSaves() : 0, rssMiB(quarvel.pid()));
+            } else if (action == StageAction::ViewModeSwitch) {
+                longestSwitchMs[kind] = std::max(longestSwitchMs[kind], stage.lastSwitchMs());
+                switchesOver1s += stage.lastSwitchMs() >= 1000.0 ? 1 : 0;
+                std::printf("action %d %s P%d longest_turn_ms %.0f switch_ms %.0f rss_MiB %.1f\n", n,
+                            kStageActionNames[int(kind)], stage.panel(), turn, stage.lastSwitchMs(),
+                            rssMiB(quarvel.pid()));
             } else {
                 std::printf("action %d %s P%d longest_turn_ms %.0f rss_MiB %.1f\n", n, kStageActionNames[int(action)],
                             stage.panel(), turn, rssMiB(quarvel.pid()));
             }
             std::fflush(stdout);
         }
+        for (const auto& [kind, ms] : longestSwitchMs)
+            state.counters[std::string(kStageActionNames[int(kind)]) + "_ms_longest"] = ms;
+        state.counters["switches_over_1s"] = switchesOver1s;
+        state.counters["turns_over_2s"] = stallLog.turnsOver(2000.0);
+        state.counters["drags_as_locators"] = stage.dragsAsLocators();
         for (const auto& [action, times] : done)
             state.counters[std::string("done_") + kStageActionNames[int(action)]] = times;
         for (const auto& [action, ms] : longestChangeMs) {
@@ -1831,6 +2099,7 @@ void BM_StageUse(benchmark::State& state) {
         state.counters["turn_ms_longest"] = longestTurn;
         state.counters["rss_last_MiB"] = rssMiB(quarvel.pid());
         session.addPingFigures(state);
+        session.printHeap("at the end");
         if (const char* shot = std::getenv("QUARVEL_DRIVER_SCREENSHOT"))
             QProcess::execute("import", {"-window", "root", shot});
         if (const char* log = std::getenv("QUARVEL_DRIVER_LOG")) {
@@ -1842,10 +2111,10 @@ void BM_StageUse(benchmark::State& state) {
         keepStalls();
     }
 }
-BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StageUse)->Arg(60)->Arg(300)->Arg(600)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// CanvasVisits/N: the Stage 3D Layout's session of StageUse without its
-// stage work: N canvas visits one after the other (View Mode > Canvas,
+// CanvasVisits/N: StageUse's project and layout without its mix: N canvas
+// visits one after the other (View Mode > Canvas,
 // selections with each tool, the mask's move, undo and redo, View Mode >
 // Stage), the resident set printed after each ("visit 12 rss_MiB 512.3").
 // Figures: the least-squares slope of the second half ("slope_MiB_per_visit"),

@@ -270,9 +270,60 @@ TEST_F(StageViewsTest, PanelStepsInTheStageViewsDrawTheLayerLeftBehindOnTheBuffe
     EXPECT_GT(covered, 100);
     EXPECT_EQ(differing, 0);
 
-    // Leaving the stage views gives the buffers back.
+    // Leaving the stage views keeps them for the next switch; closing the
+    // project gives them back.
     switchMode(false);
+    EXPECT_EQ(hub->stageLayerGBuffer(), made);
+    ASSERT_TRUE(workspace.closeProject(false, false));
     EXPECT_EQ(hub->stageLayerGBuffer(), nullptr);
+    stagePrefs->setPersistentStageLayerBuffer(savedPersistent);
+}
+
+TEST_F(StageViewsTest, ASecondSwitchBackToTheCanvasDrawsTheSameLayerOnTheBuffersOfTheFirst) {
+    const bool savedPersistent = stagePrefs->persistentStageLayerBuffer();
+    stagePrefs->setPersistentStageLayerBuffer(false);
+    addCube();
+    std::shared_ptr<Panel> panel = workspace.panel();
+    std::shared_ptr<Layer> layer = panel->canvas(true)->getStageLayer();
+    ASSERT_TRUE(layer);
+    WorkspaceGL* hub = nullptr;
+    const auto pixels = [&] {
+        std::vector<uint8_t> all(64 * 32 * 4, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (const uint8_t* p = layer->getPixel(x, y))
+                    std::memcpy(&all[size_t(y * 64 + x) * 4], p, 4);
+        return all;
+    };
+    // A stage change, then Stage and back to the canvas by the commands.
+    const auto visitTheStage = [&] {
+        switchMode(true);
+        panel->setStagePreviewChanged(true);
+        switchMode(false);
+        hub = workspace.gl();
+    };
+    // The deferred road reads coverage from the G-buffer, the fast one from
+    // depth: each keeps what it reads.
+    for (auto mode : {StageEntryCameraRenderModeHigh, StageEntryCameraRenderModeFast}) {
+        stage->panelCamera()->cameraRenderMode = mode;
+        visitTheStage();
+        ASSERT_TRUE(hub);
+        const std::vector<uint8_t> first = pixels();
+        int covered = 0;
+        for (size_t i = 3; i < first.size(); i += 4)
+            covered += first[i] == 255 ? 1 : 0;
+        EXPECT_GT(covered, 100) << "mode " << mode << ": the stage layer was not drawn";
+        const int made = hub->stageBufferCreations();
+        const G3D::GBuffer* gbuffer = hub->stageLayerGBuffer();
+        ASSERT_TRUE(gbuffer) << "mode " << mode;
+
+        layer->clearLayer();
+        visitTheStage();
+        EXPECT_EQ(hub->stageBufferCreations(), made) << "mode " << mode;
+        EXPECT_EQ(hub->stageLayerGBuffer(), gbuffer) << "mode " << mode;
+        EXPECT_TRUE(pixels() == first) << "mode " << mode << ": the second switch drew another layer";
+        EXPECT_FALSE(panel->stagePreviewChanged());
+    }
     stagePrefs->setPersistentStageLayerBuffer(savedPersistent);
 }
 
