@@ -259,7 +259,9 @@ TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads) {
     EXPECT_TRUE(clip.bufferClipMaxBytes(1000));
     EXPECT_TRUE(clip.isLoaded());
     EXPECT_EQ(clip.bufferSize(false, 0), 500u);
-    EXPECT_NE(log.text().find("LIBAV: OVERFLOW! frameSize "), std::string::npos);
+    // Decoding stops at the bound, with one line, and the length is what is kept.
+    EXPECT_EQ(log.count("LIBAV: the clip is cut at 0.006 s: " + path("stereo48k.wav") + "\n"), 1u) << log.text();
+    EXPECT_EQ(clip.duration(), 250 * 1000000LL / 44100);
 }
 
 TEST_F(ClipDataTest, DecodesPastALengthTheFileUnderstates) {
