@@ -242,6 +242,13 @@ private:
         return true;
     }
 
+    double packetSeconds(const AVPacket* packet) const {
+        const AVRational timeBase = m_formatContext->streams[m_audioStream]->time_base;
+        if (packet->duration <= 0 || timeBase.den == 0)
+            return 0.0;
+        return double(packet->duration) * (double(timeBase.num) / double(timeBase.den));
+    }
+
     // The clip time the samples kept so far reach.
     int64_t keptMicroseconds() const {
         return av_rescale(int64_t(m_keptBytes / kFrameBytes), 1000000, ClipAnswer::kSampleRate);
@@ -308,6 +315,7 @@ private:
             if (received < 0) {
                 skipped(received);
                 m_lastRefused = received;
+                m_skippedSeconds += m_packetSeconds;
                 return true;
             }
             // The resampler reads as many planes as it was set up for; a
@@ -356,7 +364,9 @@ private:
                 if (sent < 0) {
                     skipped(sent);
                     m_lastRefused = sent;
+                    m_skippedSeconds += packetSeconds(packet);
                 } else {
+                    m_packetSeconds = packetSeconds(packet);
                     more = receive(frame);
                 }
             }
@@ -374,10 +384,19 @@ private:
         m_answer.sampleValues = m_keptBytes / sizeof(int16_t);
         m_answer.lengthMicroseconds = keptMicroseconds();
         if (!m_answer.cut) {
-            const double keptSeconds = double(m_keptBytes / kFrameBytes) / ClipAnswer::kSampleRate;
+            // What the skipped packets held is missing from the middle,
+            // not from the end.
+            const double keptSeconds =
+                double(m_keptBytes / kFrameBytes) / ClipAnswer::kSampleRate + m_skippedSeconds;
             const bool shortOfStated =
                 m_statedSeconds > 0.0 &&
                 m_statedSeconds - keptSeconds > std::max(kShortfallSeconds, kShortfallShare * m_statedSeconds);
+            if (m_lastRefused != 0) {
+                // The last packet is the file's broken end, not a skip.
+                if (m_answer.skips.size() == m_answer.skippedCount)
+                    m_answer.skips.pop_back();
+                --m_answer.skippedCount;
+            }
             if (read < 0 && read != AVERROR_EOF) {
                 m_answer.endedEarly = true;
                 m_answer.endError = read;
@@ -406,6 +425,9 @@ private:
     uint64_t m_keptBytes = 0;
     // The error of the last audio packet when the decoder refused it.
     int m_lastRefused = 0;
+    // The length of the packet being decoded, and of all that were skipped.
+    double m_packetSeconds = 0.0;
+    double m_skippedSeconds = 0.0;
 };
 
 } // namespace
