@@ -1,5 +1,6 @@
 #include "Core/ClipData.h"
 
+#include "Base/ClipReader.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
@@ -571,11 +572,20 @@ TEST_F(ClipDataTest, DamagedAndCutFilesKeepWhatDecodes) {
     }
 }
 
+// Legal silence at 1 kHz in 2.7 MB: more than five times what a clip keeps,
+// and seconds of decoding. Made once.
+std::string tenHourClip(const std::string& folder) {
+    const std::string file = folder + "/ten-1k.flac";
+    if (!std::filesystem::exists(file)) {
+        EXPECT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=1000:cl=mono -t 36000 "
+                        "-compression_level 0 " +
+                        quoted(file)));
+    }
+    return file;
+}
+
 TEST_F(ClipDataTest, ATenHourClipIsCutAtTheBoundWithOneLineAndHoldsItsLength) {
-    // Legal silence at 1 kHz in 2.7 MB: more than five times what a clip keeps.
-    const std::string file = path("ten-1k.flac");
-    ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=1000:cl=mono -t 36000 -compression_level 0 " +
-                    quoted(file)));
+    const std::string file = tenHourClip(s_folder);
     CapturedLog log;
     ClipData clip(file);
     clip.loadClip();
@@ -589,6 +599,32 @@ TEST_F(ClipDataTest, ATenHourClipIsCutAtTheBoundWithOneLineAndHoldsItsLength) {
     // The length is what it holds: 12,173.96 s, not the file's 36,000 s.
     EXPECT_NEAR(double(clip.duration()), double(size / 2) * 1e6 / 44100, 1.0);
     EXPECT_EQ(clip.buffer(false, 0)[size - 1], 0);
+}
+
+TEST_F(ClipDataTest, TheProgramsEndStopsADecodeAtOnce) {
+    const std::string file = tenHourClip(s_folder);
+    // In a child of its own: the end of the readers is for good.
+    const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 10, [&] {
+        ClipData clip(file);
+        clip.loadClip();
+        if (clip.isFailed())
+            return 1;
+        bool decoded = true;
+        std::thread worker([&] { decoded = clip.bufferClipMaxBytes(0); });
+        while (!clip.isBuffering() && !clip.isFailed() && !clip.isLoaded())
+            std::this_thread::yield();
+        G3D::ClipReader::stopAll();
+        worker.join();
+        // A decode left to run keeps its seconds of samples.
+        if (decoded || !clip.isFailed())
+            return 2;
+        // And later requests end at once too.
+        ClipData later(file);
+        later.loadClip();
+        return later.isFailed() ? 0 : 3;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
 }
 
 TEST_F(ClipDataTest, APipeOrADeviceIsRefusedAtOnce) {
