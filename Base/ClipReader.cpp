@@ -74,17 +74,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_serving.erase(socket);
     }
-    Outcome readFile(const std::string& path, ClipAnswer::Request request, ClipAnswer::Answer& answer,
-                 MappedSamples& samples, std::string& why) {
-    uint64_t fileBytes = 0;
-    const FileDescriptor file = openMediaFile(path, fileBytes, why);
-    if (file.get() < 0)
-        return Outcome::NotOpened;
-    request.name = std::filesystem::path(path).filename().string().substr(0, ClipAnswer::kMaxNameBytes);
-    return read(request, file.get(), fileBytes, answer, samples, why) ? Outcome::Answered : Outcome::NoAnswer;
-}
-
-void stopAll() {
+    void stopAll() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
         for (int socket : m_serving)
