@@ -295,7 +295,7 @@ private:
             return true;
         uint64_t take = uint64_t(got) * kFrameBytes;
         const uint64_t bound = m_request.maxSampleBytes - m_request.maxSampleBytes % kFrameBytes;
-        if (m_keptBytes + take >= bound) {
+        if (m_keptBytes + take > bound) {
             take = bound - m_keptBytes;
             m_answer.cut = true;
         }
