@@ -1,12 +1,14 @@
 #pragma once
 // The decoded audio of one media file: every sample of its first audio stream
 // as interleaved stereo signed 16-bit at 44,100 Hz, decoded once with FFmpeg
-// and shared by every clip of that file.
+// in the clip reader program (Base/ClipReader.h) and shared by every clip
+// of that file. The samples stay in the reader's answer, mapped.
 //
 // Life: created, loading (loadClip), ready, buffering (bufferClip), then
-// loaded; failed can end any stage and is final. The caller serialises the
-// FFmpeg work of loadClip and bufferClip; bufferClip usually runs on a worker
-// while other threads poll the flags and read the buffer.
+// loaded; failed can end any stage and is final. bufferClip usually runs on
+// a worker while other threads poll the flags and read the buffer.
+
+#include "Base/ClipReader.h"
 
 #include <atomic>
 #include <functional>
@@ -14,31 +16,21 @@
 #include <cstdint>
 #include <string>
 
-struct AVCodec;
-struct AVCodecContext;
-struct AVFormatContext;
-struct SwrContext;
-
 class ClipData {
 public:
-    static constexpr int outputSampleRate = 44100;
-    static constexpr int outputChannels = 2;
-    // No clip keeps more decoded audio than this (about 3 h 20 min); it also
-    // bounds what a file's declared duration can make us allocate.
+    static constexpr int outputSampleRate = G3D::ClipAnswer::kSampleRate;
+    static constexpr int outputChannels = G3D::ClipAnswer::kChannels;
+    // No clip keeps more decoded audio than this (3 h 22 min): decoding
+    // stops there, and the clip is as long as what it keeps.
     static constexpr uint64_t maxBufferBytes = uint64_t(1) << 31;
-    // The sample rates and channel counts of audio files that are decoded;
-    // beyond them a file is refused before the resampler is set up (a rate
-    // in the hundreds of megahertz makes its filter bank take seconds and
-    // hundreds of megabytes). Eight channels (7.1) is the most that is mixed
-    // down to stereo whatever layout the file states.
-    static constexpr int minInputSampleRate = 1000;
-    static constexpr int maxInputSampleRate = 768000;
-    static constexpr int maxInputChannels = 8;
-    // A first buffer for a stated length is at most this many times the
-    // file's size (decoded stereo 16-bit at 44.1 kHz is 1411 kbit/s, 44
-    // times a 32 kbit/s stream); a longer stated length is believed only as
-    // far as samples are decoded.
-    static constexpr uint64_t maxExpansion = 64;
+    // All the decoded audio held at once, of every clip and preview, is at
+    // most this much (four clips at their bound): a clip that does not fit
+    // in what is left is refused, so that a few small files cannot take the
+    // machine's memory.
+    static constexpr uint64_t maxHeldBytes = uint64_t(8) << 30;
+    static constexpr int minInputSampleRate = G3D::ClipAnswer::kMinInputSampleRate;
+    static constexpr int maxInputSampleRate = G3D::ClipAnswer::kMaxInputSampleRate;
+    static constexpr int maxInputChannels = G3D::ClipAnswer::kMaxInputChannels;
 
     // Backslashes in the path become slashes; nothing is opened yet.
     explicit ClipData(const std::string& path);
@@ -46,22 +38,23 @@ public:
     ClipData& operator=(const ClipData&) = delete;
     virtual ~ClipData();
 
-    // Opens the file and prepares its first audio stream for decoding; on
-    // success only the duration is known, otherwise failed is set. Only local
-    // files are opened, never a URL.
+    // Opens the file and finds its first audio stream and decoder; on
+    // success only the duration is known, otherwise failed is set. Only
+    // regular local files are opened, never a URL, a pipe or a device.
     void loadClip();
     void bufferClip() { bufferClipMaxBytes(0); }
     // Decodes the whole stream into the buffer, keeping at most maxBytes bytes
-    // when maxBytes is not 0. True when the end of the file was reached.
+    // when maxBytes is not 0 (and at most maxBufferBytes). A packet the
+    // decoder refuses is skipped, and a file that ends early keeps what
+    // decoded; each says so in the log. True when the samples are kept.
     bool bufferClipMaxBytes(size_t maxBytes);
 
     // The samples and their count of int16 values (two per stereo frame).
     // Failed data gives null and 0. With wait, first poll every 10 ms for at
-    // most the given seconds until the data is loaded or failed. While
-    // buffering runs the pointer may already be set, and may still move
-    // while the buffer grows; the size is published at the end, after the
-    // last pointer. A reader takes the size first and then the pointer, and
-    // reads nothing while the size is 0.
+    // most the given seconds until the data is loaded or failed. Both are
+    // published when decoding has finished, the pointer first. A reader
+    // takes the size first and then the pointer, and reads nothing while
+    // the size is 0.
     const int16_t* buffer(bool wait, int seconds) const;
     uint64_t bufferSize(bool wait, int seconds) const;
     // bufferSize(true, seconds), whose wait also ends, without the timeout's
@@ -89,32 +82,25 @@ public:
     bool isLoading() const { return m_loading.load(); }
     bool isBuffering() const { return m_buffering.load(); }
 
+    // The decoded audio all clips hold now, in bytes.
+    static uint64_t heldBytes();
+    // Lowers maxHeldBytes for the process, so that a test can reach it
+    // (0 restores it). Only for tests.
+    static void setMaxHeldBytesForTests(uint64_t bytes);
+
 private:
-    void failLoading();
-    // Whether a stream of this rate and channel count is decoded; when not,
-    // the reason goes to m_failureText.
-    bool acceptsLayout(int sampleRate, int channels);
+    void failLoading(const std::string& line);
+    // Logs what the decoder said of the samples it kept.
+    void logDecoding(const G3D::ClipAnswer::Answer& answer) const;
     void freeBuffer();
-    void closeDecoder();
 
     std::string m_filePath;
     std::string m_failureText;
 
-    // FFmpeg state, used by loadClip and bufferClip only (never concurrently:
-    // the caller serialises them). The demuxer and the resampler are freed at
-    // the end of buffering, so a second bufferClip finds an invalid source.
-    AVFormatContext* m_formatContext = nullptr;
-    AVCodecContext* m_codecContext = nullptr;
-    const AVCodec* m_codec = nullptr;
-    SwrContext* m_resampler = nullptr;
-    int32_t m_audioStreamIndex = -1;
-    // Length of the stream in seconds as loadClip estimated it; 0 when no
-    // length could be found, and the buffer is then published at the end.
-    double m_streamSeconds = 0.0;
-    // What the resampler was set up for; frames that differ are not fed to it.
-    int m_inputSampleRate = 0;
-    int m_inputSampleFormat = -1;
-    int m_inputChannels = 0;
+    // Set by a loadClip that found the stream; a bufferClip consumes it, so
+    // that a second one finds an invalid source. Used by loadClip and
+    // bufferClip only, which never run at once.
+    bool m_opened = false;
 
     // Stage flags, set by exchange on the decoding thread and polled by readers.
     std::atomic<bool> m_failed{false};
@@ -122,12 +108,12 @@ private:
     std::atomic<bool> m_loading{false};
     std::atomic<bool> m_buffering{false};
 
-    // The samples (from G3D::System). With a known length the block is
-    // allocated and published before decoding fills it, and published again
-    // where it moves as it grows; readers must go by m_bufferSize, which is
-    // stored only when decoding has finished, after the last block.
+    // The samples, mapped from the reader's answer; published with the
+    // size when decoding has finished. The mapping's length is written
+    // before either, and read by freeBuffer after buffering.
     std::atomic<int16_t*> m_buffer{nullptr};
     std::atomic<uint64_t> m_bufferSize{0};
+    size_t m_mappedBytes = 0;
 
     std::atomic<long long> m_duration{0};
 };

@@ -1,5 +1,6 @@
 #include "UI/AssetEntryPreview.h"
 
+#include "Base/ClipReader.h"
 #include "Base/Color3.h"
 #include "Base/Image.h"
 #include "Base/PsdFile.h"
@@ -13,11 +14,6 @@
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 
@@ -204,50 +200,46 @@ bool AssetEntryPreview::makeLayeredImagePreview(const std::string& path, float r
 
 bool AssetEntryPreview::makeAudioPreview(const std::string& path)
 {
-    // Only the file's header is read, and FFmpeg keeps no shared state for
-    // that: no decoding lock, so a file that stalls holds this thread alone.
-    // As for clips, only local files may be opened, nested opens included.
-    AVFormatContext* format = nullptr;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
+    // Only the file's header is read, by FFmpeg in the clip reader as for
+    // clips: a file that stalls or breaks a demuxer holds or ends the
+    // reader alone, and a pipe or a device is refused at once.
+    G3D::ClipAnswer::Request request;
+    request.kind = G3D::ClipAnswer::Kind::Probe;
+    G3D::ClipAnswer::Answer answer;
+    G3D::ClipReader::MappedSamples none;
+    std::string why;
+    switch (G3D::ClipReader::readFile(path, request, answer, none, why)) {
+    case G3D::ClipReader::Outcome::NotOpened:
+        logStream() << "Could not open input file." << path << " (" << why << ")\n";
+        return false;
+    case G3D::ClipReader::Outcome::NoAnswer:
+        logStream() << "Could not read input file." << path << " (" << why << ")\n";
+        return false;
+    case G3D::ClipReader::Outcome::Answered:
+        break;
+    }
+    switch (answer.refusal) {
+    case G3D::ClipAnswer::Refusal::None:
+        break;
+    case G3D::ClipAnswer::Refusal::NotOpened:
         logStream() << "Could not open input file." << path << "\n";
         return false;
-    }
-    bool done = false;
-    if (avformat_find_stream_info(format, nullptr) < 0) {
+    case G3D::ClipAnswer::Refusal::NoStreamInfo:
         logStream() << "Could not find file info." << path << "\n";
-    } else {
-        AVStream* audio = nullptr;
-        for (unsigned index = 0; index < format->nb_streams && !audio; ++index)
-            if (format->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-                audio = format->streams[index];
-        const AVCodec* codec = audio ? avcodec_find_decoder(audio->codecpar->codec_id) : nullptr;
-        if (!audio) {
-            logStream() << "Expected audio input stream in " << path << "\n";
-        } else if (!codec) {
-            logStream() << "Could not find input codec." << path << "\n";
-        } else {
-            AVCodecContext* context = avcodec_alloc_context3(codec);
-            if (!context || avcodec_parameters_to_context(context, audio->codecpar) < 0 ||
-                avcodec_open2(context, codec, nullptr) < 0) {
-                logStream() << "Could not open input codec." << path << "\n";
-            } else {
-                const double scale = double(audio->time_base.num) / double(audio->time_base.den) * 1000000.0;
-                // Some containers leave the stream's length to the file.
-                if (audio->duration != AV_NOPTS_VALUE)
-                    duration = int64_t(double(audio->duration) * scale);
-                else if (format->duration != AV_NOPTS_VALUE)
-                    duration = int64_t(format->duration);
-                codecName = codec->name ? codec->name : "";
-                logStream() << "  Info: " << path << " " << codecName << " " << duration << "\n";
-                done = true;
-            }
-            avcodec_free_context(&context);
-        }
+        return false;
+    case G3D::ClipAnswer::Refusal::NoAudioStream:
+        logStream() << "Expected audio input stream in " << path << "\n";
+        return false;
+    case G3D::ClipAnswer::Refusal::NoDecoder:
+        logStream() << "Could not find input codec." << path << "\n";
+        return false;
+    default:
+        logStream() << "Could not open input codec." << path << "\n";
+        return false;
     }
-    avformat_close_input(&format);
-    return done;
+    // Some containers leave the stream's length to the file.
+    duration = std::max<int64_t>(answer.statedMicroseconds, 0);
+    codecName = answer.codecName;
+    logStream() << "  Info: " << path << " " << codecName << " " << duration << "\n";
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "App/App/Preferences/CanvasPreferences.h"
 #include "App/App/Preferences/StagePreferences.h"
 #include "App/Drawing/DrawSkiaStyle.h"
+#include "Base/ClipReader.h"
 #include "Base/MacUtils.h"
 #include "Base/System.h"
 #include "Core/BrushFolder.h"
@@ -151,6 +152,9 @@ QCustomApplication::~QCustomApplication() {
     m_findReplacePanelsNameDialog = nullptr;
     // Pending clip decodes end before the preferences and the lock go; an
     // opening may still queue its clip's decoding, so the openings end first.
+    // Quitting waits for no clip: the readers at work are stopped, and the
+    // openings and decodes still queued end at once without an answer.
+    G3D::ClipReader::stopAll();
     if (m_mediaOpeningPool)
         m_mediaOpeningPool->JoinAll(true);
     // A read the user cancelled may still wait for its reader, whose time

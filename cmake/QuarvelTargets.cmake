@@ -170,7 +170,7 @@ function(quarvel_tests target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   # Every test may read a model file, which the reader beside it reads.
-  add_dependencies(${target} QuarvelResources QuarvelModelReader QuarvelPictureReader)
+  add_dependencies(${target} QuarvelResources QuarvelModelReader QuarvelPictureReader QuarvelClipReader)
   # The address build's sanitizer settings are built into the executable
   # (quarvel_executable_settings).
   set(test_env ${QT_ENV} ${QUARVEL_SANITIZER_TEST_ENV})

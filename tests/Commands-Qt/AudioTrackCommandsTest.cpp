@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QTest>
-#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -366,34 +368,24 @@ TEST_F(AudioTrackCommandsTest, ReferencingDecodedAudioReusesItAndUndoPutsTheOldC
     EXPECT_EQ(describe(), before);
 }
 
-TEST_F(AudioTrackCommandsTest, AClipFromAStalledFileIsPlacedAtOnceAndTakesTheDecodedLengthLater)
+TEST_F(AudioTrackCommandsTest, AClipFromAPipeIsPlacedAtOnceAndItsMediaRefused)
 {
-    const std::string tone = toneWavBytes((folder.path() + "/tone.wav").toStdString(), 0.5);
-    ASSERT_FALSE(tone.empty());
-    StalledFile stalled((folder.path() + "/stalled.wav").toStdString(), tone);
-    ASSERT_TRUE(stalled.made());
-    // While nothing can be read from the file, the command is done and its
-    // step recorded; the window's event loop runs on.
-    workspace.execAndAddUndoPoint(new ImportClipTrackCommand("", stalled.path(), track(1)->uuid(), "{stalled}"), "");
+    // A pipe nobody writes to, named like a sound file: opening it the usual
+    // way would wait for ever.
+    const std::string pipe = (folder.path() + "/stalled.wav").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    workspace.execAndAddUndoPoint(new ImportClipTrackCommand("", pipe, track(1)->uuid(), "{stalled}"), "");
     ASSERT_EQ(workspace.undoQueue().size(), 1u);
     std::shared_ptr<Clip> made = project()->clip("{stalled}");
     ASSERT_TRUE(made);
     EXPECT_EQ(track(1)->clips().back(), "{stalled}");
-    EXPECT_EQ(made->duration(), 0);
-    std::shared_ptr<ClipData> data = project()->clipData(stalled.path());
+    std::shared_ptr<ClipData> data = project()->clipData(pipe);
     ASSERT_TRUE(data);
-    EXPECT_FALSE(data->isLoaded());
-    bool ticked = false;
-    QTimer::singleShot(0, [&] {
-        ticked = true;
-        stalled.release();
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made->duration() > 0; }, 30000));
-    EXPECT_TRUE(ticked);
-    EXPECT_NEAR(double(made->duration()), 500000.0, 1000.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return data->isLoaded() || data->isFailed(); }, 30000));
-    EXPECT_TRUE(data->isLoaded());
-    EXPECT_NEAR(double(data->bufferSize(false, 0)), 2.0 * 22050.0, 100.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return data->isFailed(); }, 30000));
+    EXPECT_EQ(data->failureText(), "The media file " + pipe + " cannot be opened: it is not a regular file.\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made->duration(), 0);
+    ::unlink(pipe.c_str());
 }
 
 TEST_F(AudioTrackCommandsTest, AClipWhoseMediaIsRefusedHasNoLength)

@@ -1,5 +1,6 @@
 #include "Core/ClipData.h"
 
+#include "Base/ClipReader.h"
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
@@ -13,6 +14,8 @@
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace ClipDataTestCases {
 
@@ -259,7 +262,9 @@ TEST_F(ClipDataTest, MaxBytesLimitsTheBufferAndStillLoads) {
     EXPECT_TRUE(clip.bufferClipMaxBytes(1000));
     EXPECT_TRUE(clip.isLoaded());
     EXPECT_EQ(clip.bufferSize(false, 0), 500u);
-    EXPECT_NE(log.text().find("LIBAV: OVERFLOW! frameSize "), std::string::npos);
+    // Decoding stops at the bound, with one line, and the length is what is kept.
+    EXPECT_EQ(log.count("LIBAV: the clip is cut at 0.006 s: " + path("stereo48k.wav") + "\n"), 1u) << log.text();
+    EXPECT_NEAR(double(clip.duration()), 250 * 1e6 / 44100, 1.0);
 }
 
 TEST_F(ClipDataTest, DecodesPastALengthTheFileUnderstates) {
@@ -514,22 +519,18 @@ TEST_F(ClipDataTest, UnusualRatesAndChannelCountsAreRefusedWithAMessage) {
     EXPECT_TRUE(edge->failureText().empty());
 }
 
-TEST_F(ClipDataTest, ALongClipTakesItsSamplesAndOneBlockWhileItGrows) {
-    // 20 minutes of silence in a few kilobytes: the first block is sized by
-    // the file, so the buffer grows some eight times while it decodes.
+TEST_F(ClipDataTest, ALongClipTakesNoMoreThanItsSamples) {
+    // 20 minutes of silence in a few kilobytes: the program maps what the
+    // reader decoded, and holds nothing of it twice.
     const std::string file = path("silence.flac");
     ASSERT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=44100:cl=stereo -t 1200 -c:a flac "
                     "-frame_size 65535 " +
                     quoted(file)));
     const uint64_t sampleBytes = capacityFor(1200.0) * sizeof(int16_t);
-    // The samples, one growth block of 32 MiB and room for the decoder and
-    // for heap blocks below the allocator's mapping threshold; a buffer that
-    // kept its earlier blocks would take twice the samples.
+    // The samples and room for the answer's header and the program's own
+    // heap; a second copy would take twice the samples.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers' allocators move a growing block by copying it, never
-    // by remapping its pages, and keep freed blocks a while to catch late
-    // uses: there the bound holds only the decode to its samples.
-    const uint64_t bound = 4 * sampleBytes + (512u << 20);
+    const uint64_t bound = sampleBytes + (512u << 20);
 #else
     const uint64_t bound = sampleBytes + (96u << 20);
 #endif
@@ -542,6 +543,141 @@ TEST_F(ClipDataTest, ALongClipTakesItsSamplesAndOneBlockWhileItGrows) {
     });
     EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
     EXPECT_EQ(outcome.code, 0);
+}
+
+TEST_F(ClipDataTest, DamagedAndCutFilesKeepWhatDecodes) {
+    // Two seconds of sound each; ffmpeg's own decode leaves out the same
+    // damaged frames.
+    const char* const endedEarly = "LIBAV: The media file ended early at ";
+    const char* const skipped = "LIBAV: Skipped a packet the decoder refused at ";
+    const struct {
+        const char* file;
+        const char* line;
+        const char* notLine;
+    } cases[] = {
+        {"clip-flac-cut-half-17kb.flac", endedEarly, skipped},
+        {"clip-flac-bad-bytes-33kb.flac", skipped, endedEarly},
+        {"clip-mp4-bad-bytes-34kb.mp4", skipped, endedEarly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/hostile/" + c.file;
+        const int64_t reference = referenceFrames(file);
+        ASSERT_GT(reference, 0);
+        CapturedLog log;
+        ClipData clip(file);
+        clip.loadClip();
+        ASSERT_FALSE(clip.isFailed()) << log.text();
+        ASSERT_TRUE(clip.bufferClipMaxBytes(0)) << log.text();
+        const int64_t frames = int64_t(clip.bufferSize(false, 0) / 2);
+        EXPECT_NEAR(double(frames), double(reference), 4.0) << log.text();
+        EXPECT_NEAR(double(clip.duration()), double(frames) * 1e6 / 44100, 1.0);
+        // One line, naming the clip.
+        EXPECT_EQ(log.count(c.line), 1u) << log.text();
+        EXPECT_EQ(log.count(c.notLine), 0u) << log.text();
+        const size_t at = log.text().find(c.line);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(log.text().substr(at, log.text().find('\n', at) - at).find(file), std::string::npos) << log.text();
+    }
+}
+
+// Legal silence at 1 kHz in 2.7 MB: more than five times what a clip keeps,
+// and seconds of decoding. Made once.
+std::string tenHourClip(const std::string& folder) {
+    const std::string file = folder + "/ten-1k.flac";
+    if (!std::filesystem::exists(file)) {
+        EXPECT_TRUE(run("ffmpeg -nostdin -v error -y -f lavfi -i anullsrc=r=1000:cl=mono -t 36000 "
+                        "-compression_level 0 " +
+                        quoted(file)));
+    }
+    return file;
+}
+
+TEST_F(ClipDataTest, ATenHourClipIsCutAtTheBoundWithOneLineAndHoldsItsLength) {
+    const std::string file = tenHourClip(s_folder);
+    CapturedLog log;
+    ClipData clip(file);
+    clip.loadClip();
+    ASSERT_FALSE(clip.isFailed()) << log.text();
+    EXPECT_EQ(clip.duration(), 36000000000LL);
+    ASSERT_TRUE(clip.bufferClipMaxBytes(0)) << log.text();
+    const uint64_t size = clip.bufferSize(false, 0);
+    EXPECT_EQ(size * sizeof(int16_t), ClipData::maxBufferBytes);
+    EXPECT_EQ(log.count("LIBAV: the clip is cut at 3 h 22 min: " + file + "\n"), 1u) << log.text().substr(0, 2000);
+    EXPECT_EQ(log.count("\n"), log.count("\nstream ") + 3) << log.text().substr(0, 2000);
+    // The length is what it holds: 12,173.96 s, not the file's 36,000 s.
+    EXPECT_NEAR(double(clip.duration()), double(size / 2) * 1e6 / 44100, 1.0);
+    EXPECT_EQ(clip.buffer(false, 0)[size - 1], 0);
+}
+
+TEST_F(ClipDataTest, TheProgramsEndStopsADecodeAtOnce) {
+    const std::string file = tenHourClip(s_folder);
+    // In a child of its own: the end of the readers is for good.
+    const BoundedChild::Outcome outcome = BoundedChild::run(256u << 20, 10, [&] {
+        ClipData clip(file);
+        clip.loadClip();
+        if (clip.isFailed())
+            return 1;
+        bool decoded = true;
+        std::thread worker([&] { decoded = clip.bufferClipMaxBytes(0); });
+        while (!clip.isBuffering() && !clip.isFailed() && !clip.isLoaded())
+            std::this_thread::yield();
+        G3D::ClipReader::stopAll();
+        worker.join();
+        // A decode left to run keeps its seconds of samples.
+        if (decoded || !clip.isFailed())
+            return 2;
+        // And later requests end at once too.
+        ClipData later(file);
+        later.loadClip();
+        return later.isFailed() ? 0 : 3;
+    });
+    EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+    EXPECT_EQ(outcome.code, 0);
+}
+
+TEST_F(ClipDataTest, APipeOrADeviceIsRefusedAtOnce) {
+    const std::string fifo = path("waiting.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        CapturedLog log;
+        ClipData clip(file);
+        // A pipe without a writer would hold the opening for ever.
+        const BoundedChild::Outcome outcome = BoundedChild::run(64u << 20, 2, [&] {
+            clip.loadClip();
+            return clip.isFailed() && clip.failureText() == "The media file " + file +
+                                                                " cannot be opened: it is not a regular file.\n"
+                       ? 0
+                       : 1;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+        clip.loadClip();
+        EXPECT_TRUE(clip.isFailed());
+        EXPECT_NE(log.text().find("LIBAV: Could not open input file." + file + "\n"), std::string::npos);
+    }
+}
+
+TEST_F(ClipDataTest, AClipPastTheBoundOfAllHeldSoundIsRefused) {
+    ASSERT_TRUE(run("sox -D -n -r 44100 -c 2 -b 16 " + quoted(path("ten.wav")) + " synth 10 sine 440"));
+    const uint64_t before = ClipData::heldBytes();
+    ClipData::setMaxHeldBytesForTests(before + (uint64_t(1) << 20));
+    {
+        CapturedLog log;
+        ClipData tooLong(path("ten.wav"));
+        tooLong.loadClip();
+        EXPECT_FALSE(tooLong.bufferClipMaxBytes(0));
+        EXPECT_TRUE(tooLong.isFailed());
+        EXPECT_EQ(log.count("LIBAV: The decoded sound of the project is at its bound of "), 1u) << log.text();
+        EXPECT_EQ(ClipData::heldBytes(), before);
+        // A clip that fits is kept, and counted until it is let go.
+        auto fits = decoded("stereo48k.wav");
+        EXPECT_EQ(ClipData::heldBytes(), before + fits->bufferSize(false, 0) * sizeof(int16_t));
+        fits->clearBuffer(1);
+        EXPECT_EQ(ClipData::heldBytes(), before);
+    }
+    ClipData::setMaxHeldBytesForTests(0);
 }
 
 } // namespace ClipDataTestCases

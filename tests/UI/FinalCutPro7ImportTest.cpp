@@ -43,7 +43,6 @@
 #include <QStringEncoder>
 #include <QTest>
 #include <QTextStream>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +53,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FinalCutPro7ImportTestCases {
 
@@ -489,13 +491,12 @@ TEST_F(FinalCutPro7ImportTest, audioTracksTakeTheirTimesInMicroseconds) {
     EXPECT_TRUE(boxes[0].text.contains("frame rate"));
 }
 
-TEST_F(FinalCutPro7ImportTest, audioFromAStalledOrRefusedFileIsImportedWithoutWaitingForIt) {
+TEST_F(FinalCutPro7ImportTest, audioFromAPipeOrARefusedFileIsImportedWithTheEditsLengths) {
     makeProject(1);
     workspace.setDialogRunner([this](QDialog& dialog) { return runDialog(dialog); });
-    const std::string tone = toneWavBytes(folder.path().toStdString() + "/tone.wav", 0.5);
-    ASSERT_FALSE(tone.empty());
-    StalledFile stalled(media + "/stalled.wav", tone);
-    ASSERT_TRUE(stalled.made());
+    // A pipe nobody writes to, named like a sound file.
+    const std::string pipe = media + "/stalled.wav";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     // A rate of 576,061,440 Hz, which took seconds and hundreds of
     // megabytes to set up for.
     {
@@ -506,30 +507,27 @@ TEST_F(FinalCutPro7ImportTest, audioFromAStalledOrRefusedFileIsImportedWithoutWa
     boxes.clear();
     writeEdit({}, "25", {{"stalled", 0, 50, "stalled.wav", "", 50}, {"fast", 50, 75, "fast.au", "", 25}});
     FinalCutPro7Import::importXMLAudioTracks(&workspace);
-    // Done and said while nothing can be read from the stalled file.
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().text, "Import Successful.");
     ASSERT_EQ(project()->tracks().size(), 1u);
     const std::shared_ptr<Track> track = project()->tracks().front();
     ASSERT_EQ(track->clips().size(), 2u);
-    std::shared_ptr<const Clip> slow = project()->clip(track->clips()[0]);
+    std::shared_ptr<const Clip> piped = project()->clip(track->clips()[0]);
     std::shared_ptr<const Clip> fast = project()->clip(track->clips()[1]);
-    ASSERT_TRUE(slow && fast);
-    // The lengths the edit states (50 and 25 frames at 25 per second), until the media says otherwise.
-    EXPECT_EQ(slow->duration(), 2000000);
-    EXPECT_EQ(fast->duration(), 1000000);
-    std::shared_ptr<ClipData> slowData = project()->clipData(stalled.path());
+    ASSERT_TRUE(piped && fast);
+    std::shared_ptr<ClipData> pipedData = project()->clipData(pipe);
     std::shared_ptr<ClipData> fastData = project()->clipData(media + "/fast.au");
-    ASSERT_TRUE(slowData && fastData);
-    EXPECT_FALSE(slowData->isLoaded());
-
-    QTimer::singleShot(0, [&] { stalled.release(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->duration() != 2000000; }, 30000));
-    EXPECT_NEAR(double(slow->duration()), 500000.0, 1000.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fastData->isFailed(); }, 30000));
+    ASSERT_TRUE(pipedData && fastData);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipedData->isFailed() && fastData->isFailed(); }, 30000));
+    EXPECT_NE(pipedData->failureText().find("it is not a regular file"), std::string::npos)
+        << pipedData->failureText();
     EXPECT_NE(fastData->failureText().find("576061440 Hz"), std::string::npos) << fastData->failureText();
-    // Refused audio has no length of its own: the edit's stays.
+    QCoreApplication::processEvents();
+    // Refused audio has no length of its own: the edit's stays (50 and 25
+    // frames at 25 per second).
+    EXPECT_EQ(piped->duration(), 2000000);
     EXPECT_EQ(fast->duration(), 1000000);
+    ::unlink(pipe.c_str());
 }
 
 TEST_F(FinalCutPro7ImportTest, anExportedEditComesBackAsTheSameProject) {

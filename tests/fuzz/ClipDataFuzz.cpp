@@ -1,9 +1,10 @@
-// libFuzzer target for audio clip decoding: the first byte chooses the file
-// name's extension, the rest is the file. Opening refuses unusual rates and
-// channel counts; decoding keeps no more than its bound, and its buffer
-// holds what was decoded. Built by tests/fuzz/run-clip-data-fuzz, and
+// libFuzzer target for audio clip decoding and its answer: the first byte
+// chooses the file name's extension, the rest is the file. Opening refuses
+// unusual rates and channel counts; decoding keeps no more than its bound,
+// and its buffer holds what was decoded. Built by tests/fuzz/run-clip-data-fuzz, and
 // replayed in the suite.
 
+#include "Base/ClipReader.h"
 #include "Core/ClipData.h"
 #include "tests/fuzz/CoreFilesFuzz.h"
 
@@ -26,6 +27,8 @@ constexpr size_t kMaxBytes = 2 * ClipData::outputSampleRate * ClipData::outputCh
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
+    // The reader's probe, decode and answer, here, where the fuzzer sees them.
+    G3D::ClipReader::decodeInThisProcess(true);
     const std::string name = std::string("clip.") + kExtensions[data[0] % kExtensionCount];
     const std::string path = writeFuzzFile(name.c_str(), data + 1, size - 1);
     ClipData clip(path);

@@ -1054,93 +1054,34 @@ TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetThatCannotBeHeardIsRefusedWithOne
     }
 }
 
-TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetDroppedBeforeItsLengthIsKnownMakesNothingAndLeavesTheFileAlone)
+TEST_F(QPanelTimelineAreaEditTest, AnAudioAssetThatIsAPipeIsRefusedAndMakesNothing)
 {
     open({300});
-    // A file that stalls on its first read: a pipe nobody writes to. Only
-    // the clip worker may wait on it; the window must not.
+    // A pipe nobody writes to: opening it the usual way would wait for ever.
     const QString pipe = folder.path() + "/stalled.wav";
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    // Lets a reader waiting on the pipe go on (to an empty file); true when
-    // one was waiting.
-    const auto release = [&] {
-        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-        return fd >= 0;
-    };
-    // A drop that reads the pipe on this thread would never return: this
-    // thread lets every reader go, and says so, once the drop has taken far
-    // longer than a drop takes.
-    std::mutex mutex;
-    std::condition_variable returned;
-    bool dropped = false;
-    bool neededHelp = false;
-    std::thread helper([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (returned.wait_for(lock, std::chrono::seconds(30), [&] { return dropped; }))
-            return;
-        neededHelp = true;
-        while (!dropped) {
-            lock.unlock();
-            release();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            lock.lock();
-        }
-    });
     AssetTable assets;
     const std::string key = assets.add(AssetEntryTypeAudio, pipe.toStdString());
     QMimeData data;
     data.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(key));
     const QPoint at(110 + 50 + 20, rowY(0));
-    // The hover starts the opening on the clip worker, which waits there.
+    // The hover starts the opening, which refuses the pipe at once; its
+    // answer then reaches the drag: no sound.
     Drop hover = dropOf(data, at);
     EXPECT_EQ(view()->dragAndDrop->dragMove(hover), Qt::IgnoreAction);
-    EXPECT_EQ(view()->dragAndDrop->audioAssetDuration(key), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->dragAndDrop->audioAssetDuration(key) != 0; }, 20000));
+    EXPECT_EQ(view()->dragAndDrop->audioAssetDuration(key), -1);
     Drop drop = dropOf(data, at);
     boxes.clear();
     view()->dragAndDrop->drop(drop);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        dropped = true;
-    }
-    returned.notify_all();
-    helper.join();
-    EXPECT_FALSE(neededHelp) << "the drop read the file";
     EXPECT_EQ(drop.action, Qt::IgnoreAction);
     EXPECT_EQ(steps(), 0u);
     EXPECT_TRUE(track(0)->clips().empty());
     EXPECT_EQ(project()->clipData(pipe.toStdString()), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.toStdString(), "Drag & Drop type was not compatible.");
-
-    // Meanwhile other media opens and decodes: the pipe holds one opening,
-    // not the clip worker nor the decoding lock.
-    const QString file = folder.path() + "/tone.wav";
-    ASSERT_TRUE(writeWav(file));
-    const std::string tone = assets.add(AssetEntryTypeAudio, file.toStdString());
-    QMimeData toneData;
-    toneData.setData(TimelineDragPayload::kAssetAudioMimeType, QByteArray::fromStdString(tone));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            Drop again = dropOf(toneData, at);
-            return view()->dragAndDrop->dragMove(again) == Qt::MoveAction;
-        },
-        20000));
-    Drop toneDrop = dropOf(toneData, at);
-    view()->dragAndDrop->drop(toneDrop);
-    ASSERT_EQ(steps(), 1u);
-    EXPECT_EQ(lastLabel(), "Import Timeline Clip");
-    std::shared_ptr<ClipData> decoded = project()->clipData(file.toStdString());
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return decoded->isLoaded(); }, 20000));
-    EXPECT_GT(decoded->bufferSize(false, 0), 0u);
-
-    // The opening still waits on the pipe; let it read an empty file. Its
-    // answer then reaches the drag: no sound.
-    ASSERT_TRUE(QTest::qWaitFor(release, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->dragAndDrop->audioAssetDuration(key) != 0; }, 20000));
-    EXPECT_EQ(view()->dragAndDrop->audioAssetDuration(key), -1);
+    EXPECT_EQ(boxes[0].text.toStdString(),
+              "The audio file \"stalled.wav\" was not placed on the track: it holds no sound this program can decode.");
+    ::unlink(pipe.toLocal8Bit().constData());
 }
 
 } // namespace QPanelTimelineAreaEditTestCases

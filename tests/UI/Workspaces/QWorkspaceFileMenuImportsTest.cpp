@@ -5,7 +5,6 @@
 #include "UI/Workspaces/QWorkspaceFileMenu.h"
 
 #include "../PanelProjectFixture.h"
-#include "../StalledFile.h"
 #include "../TestFileAccessUtils.h"
 #include "MenuUsageCapture.h"
 #include "tests/Support/HostilePsds.h"
@@ -32,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QWorkspaceFileMenuImportsTestCases {
 
@@ -430,38 +432,25 @@ TEST_F(QWorkspaceFileMenuImportsTest, AudioClipIsPlacedOnTheFirstTrackFromZeroTo
     EXPECT_EQ(clip->timelineOut(), 1000000);
 }
 
-TEST_F(QWorkspaceFileMenuImportsTest, AudioClipFromAStalledFileIsImportedOnceItCanBeRead)
+TEST_F(QWorkspaceFileMenuImportsTest, AudioClipFromAPipeIsRefusedAtOnceAndAddsNothing)
 {
     makeProject(1);
     if (project()->tracks().empty()) {
         auto track = std::make_shared<Track>("Audio Track 1");
         project()->addTrack(track, 0);
     }
-    const std::string tone = toneWavBytes(path("tone.wav"), 2.0);
-    ASSERT_FALSE(tone.empty());
-    StalledFile stalled(path("stalled.wav"), tone);
-    ASSERT_TRUE(stalled.made());
-    access->answers.push_back(stalled.path());
-    // The menu returns while the file cannot be read, with nothing added yet.
+    // A pipe nobody writes to: opening it the usual way would wait for ever.
+    const std::string pipe = path("stalled.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    access->answers.push_back(pipe);
     menu.setFileImportAudioClipAction();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 30000));
+    EXPECT_NE(boxTexts().find("The media file " + pipe + " cannot be opened: it is not a regular file."),
+              std::string::npos)
+        << boxTexts();
     EXPECT_TRUE(workspace.undoQueue().empty());
     EXPECT_TRUE(project()->clips().empty());
-    QTimer::singleShot(0, [&] { stalled.release(); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.undoQueue().empty(); }, 30000));
-    std::string label;
-    workspace.undoQueue().back()->label(label);
-    EXPECT_EQ(label, "Import Timeline Clip");
-    const auto& clips = project()->tracks().front()->clips();
-    ASSERT_EQ(clips.size(), 1u);
-    const std::shared_ptr<Clip> clip = project()->clip(clips.front());
-    ASSERT_NE(clip, nullptr);
-    EXPECT_NEAR(double(clip->duration()), 2000000.0, 1000.0);
-    EXPECT_EQ(clip->timelineOut(), 1000000);
-    // The probe's opened media is the clip's: the pipe was read once.
-    ASSERT_TRUE(project()->clipData(stalled.path()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return project()->clipData(stalled.path())->isLoaded(); }, 30000));
-    EXPECT_NEAR(double(project()->clipData(stalled.path())->bufferSize(false, 0)), 4.0 * 44100.0, 100.0);
-    EXPECT_TRUE(boxes.empty()) << boxTexts();
+    ::unlink(pipe.c_str());
 }
 
 TEST_F(QWorkspaceFileMenuImportsTest, AudioClipThatDoesNotDecodeIsAnErrorAndAddsNothing)

@@ -1,0 +1,84 @@
+// QuarvelClipReader: probes and decodes the media files of clips for the
+// program, one after another, under the limits the program set before
+// starting it. Each request comes on descriptor 3 (a local socket of
+// packets) with two descriptors: the media file the program opened and the
+// shared memory its answer goes in. The reader writes the answer there and
+// says so with one byte. It ends when the program closes its end. It writes
+// nothing else.
+
+#include "Base/ClipAnswer.h"
+#include "Base/ClipDecoder.h"
+#include "Base/ReaderProcess.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kRequests = 3;
+
+// The next request, the media file and the descriptor its answer goes to;
+// false at the program's end, or for a message that is no request.
+bool nextRequest(G3D::ClipAnswer::Request& request, int& file, int& answer) {
+    std::vector<char> buffer(G3D::ClipAnswer::kMaxRequestBytes + 1);
+    int descriptors[2] = {-1, -1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)];
+    iovec part{buffer.data(), buffer.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = recvmsg(kRequests, &message, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof descriptors))
+            std::memcpy(descriptors, CMSG_DATA(c), sizeof descriptors);
+    file = descriptors[0];
+    answer = descriptors[1];
+    if (got <= 0 || file < 0 || answer < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        !G3D::ClipAnswer::readRequest(buffer.data(), size_t(got), request)) {
+        for (int descriptor : descriptors)
+            if (descriptor >= 0)
+                close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char**) {
+    // The program held every signal back while it started the reader.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (argc != 1)
+        return 2;
+    av_log_set_level(AV_LOG_QUIET);
+    // Memory past the limit is told apart from a crash by the exit code.
+    std::set_new_handler([] { _exit(G3D::ReaderProcess::kExitOutOfMemory); });
+    G3D::ClipAnswer::Request request;
+    int file = -1, answer = -1;
+    while (nextRequest(request, file, answer)) {
+        const bool written = G3D::ClipDecoder::answerOf(request, file, answer);
+        close(file);
+        close(answer);
+        const char said = written ? 0 : 1;
+        if (send(kRequests, &said, 1, MSG_NOSIGNAL) != 1)
+            break;
+    }
+    _exit(0);
+}
