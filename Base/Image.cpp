@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -36,20 +38,22 @@ void Image::initFreeImage() {
 }
 namespace {
 
-// Opens path without waiting, so that a pipe or a device is refused rather
-// than waited on; size gets a regular file's size. False, with the line in
-// error, for anything but a regular file.
-bool regularFile(const std::string& path, uint64_t& size, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens path once, without waiting, so that a pipe or a device is refused
+// rather than waited on: every check and the reader then read this open
+// file, whatever the path names meanwhile. size gets its size. False, with
+// the line in error, for a file that cannot be opened or is not regular.
+bool regularFile(const std::string& path, ReaderProcess::FileDescriptor& file, uint64_t& size, std::string& error) {
+    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        error += fileName(path) + " cannot be opened (" + std::strerror(errno) + "); it was not read.\n";
+        return false;
+    }
     struct stat info {};
-    const bool opened = fd >= 0 && fstat(fd, &info) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (opened && !S_ISREG(info.st_mode)) {
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         error += fileName(path) + " is not a regular file; it was not read.\n";
         return false;
     }
-    size = opened ? uint64_t(info.st_size) : 0;
+    size = uint64_t(info.st_size);
     return true;
 }
 
@@ -70,17 +74,18 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     if (PictureReader::decodingInThisProcess())
         return PictureFile::decodeWithin(image, path, maxPixels, error);
     uint64_t fileBytes = 0;
-    if (!regularFile(path, fileBytes, error))
+    ReaderProcess::FileDescriptor file;
+    if (!regularFile(path, file, fileBytes, error))
         return false;
-    const std::string refusal = pictureRefusal(path);
+    const std::string refusal = PictureFile::refusalOf(file.get(), path);
     if (!refusal.empty()) {
         error += refusal + "\n";
         return false;
     }
     // The header check in front: a picture it refuses starts no reader.
-    if (!declaredSizeWithin(path, maxPixels)) {
+    if (!PictureFile::declaredSizeWithin(file.get(), path, maxPixels)) {
         unsigned long long width = 0, height = 0;
-        if (!declaredSize(path, width, height)) {
+        if (!PictureFile::declaredSize(file.get(), path, width, height)) {
             error += "The size of this picture cannot be read from its file: " + path + "\n";
             return false;
         }
@@ -94,6 +99,7 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     request.kind = PictureAnswer::Kind::Picture;
     request.maxPixels = maxPixels;
     request.path = path;
+    request.file = file.get();
     return PictureReader::read(request, fileBytes, image, error);
 }
 
@@ -107,10 +113,11 @@ bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned
         return false;
     }
     uint64_t fileBytes = 0;
-    if (!regularFile(path, fileBytes, error))
+    ReaderProcess::FileDescriptor file;
+    if (!regularFile(path, file, fileBytes, error))
         return false;
     unsigned long long width = 0, height = 0;
-    if (PsdMergedImage::declaredSize(path, width, height) && declaresTooMany(width, height, maxPixels)) {
+    if (PsdMergedImage::declaredSize(file.get(), width, height) && declaresTooMany(width, height, maxPixels)) {
         error += tooManyPixels(width, height, maxPixels, path);
         return false;
     }
@@ -120,6 +127,7 @@ bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned
     request.kind = PictureAnswer::Kind::LayeredMerged;
     request.maxPixels = maxPixels;
     request.path = path;
+    request.file = file.get();
     return PictureReader::read(request, fileBytes, image, error);
 }
 

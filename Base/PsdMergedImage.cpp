@@ -45,8 +45,11 @@ uint16_t be16(const unsigned char* b) { return uint16_t((b[0] << 8) | b[1]); }
 // device never blocks the open.
 class FileSource : public PsdMergedImage::Source {
 public:
-    explicit FileSource(const std::string& path) {
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    explicit FileSource(const std::string& path) : FileSource(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), true) {}
+    // A file opened elsewhere, read at offsets of its own: the descriptor
+    // is left as it is.
+    FileSource(int fd, bool owned) {
+        m_fd = owned || fd < 0 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         struct stat info {};
         if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
             close();
@@ -81,8 +84,6 @@ public:
             m_at += size_t(count);
         } else {
             m_at = m_filled = 0;
-            if (::lseek(m_fd, off_t(m_position + count), SEEK_SET) < 0)
-                return false;
         }
         m_position += count;
         return true;
@@ -94,7 +95,7 @@ private:
     bool fill() {
         m_at = m_filled = 0;
         for (;;) {
-            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            const ssize_t got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), off_t(m_position));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -351,8 +352,25 @@ bool PsdMergedImage::readImageData(Source& source, const Layout& layout, Target&
     return true;
 }
 
+namespace {
+bool declaredSizeOf(FileSource& file, unsigned long long& width, unsigned long long& height);
+bool readFrom(FileSource& file, const std::string& path, unsigned long long maxPixels, PsdMergedImage::Target& out,
+              std::string& error);
+} // namespace
+
 bool PsdMergedImage::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
     FileSource file(path);
+    return declaredSizeOf(file, width, height);
+}
+
+bool PsdMergedImage::declaredSize(int fd, unsigned long long& width, unsigned long long& height) {
+    FileSource file(fd, false);
+    return declaredSizeOf(file, width, height);
+}
+
+namespace {
+
+bool declaredSizeOf(FileSource& file, unsigned long long& width, unsigned long long& height) {
     unsigned char header[26];
     if (!file.ok() || !file.read(header, sizeof header) || std::memcmp(header, "8BPS", 4) != 0)
         return false;
@@ -361,12 +379,28 @@ bool PsdMergedImage::declaredSize(const std::string& path, unsigned long long& w
     return true;
 }
 
+} // namespace
+
 bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels, Target& out, std::string& error) {
+    FileSource file(path);
+    return readFrom(file, path, maxPixels, out, error);
+}
+
+bool PsdMergedImage::read(int fd, const std::string& path, unsigned long long maxPixels, Target& out,
+                          std::string& error) {
+    FileSource file(fd, false);
+    return readFrom(file, path, maxPixels, out, error);
+}
+
+namespace {
+
+bool readFrom(FileSource& file, const std::string& path, unsigned long long maxPixels, PsdMergedImage::Target& out,
+              std::string& error) {
+    using Layout = PsdMergedImage::Layout;
     const auto refuse = [&](const std::string& why) {
         error = path + ": " + why + "; it was not read.";
         return false;
     };
-    FileSource file(path);
     if (!file.ok())
         return refuse("it is not a file that can be read");
     unsigned char header[26];
@@ -384,19 +418,19 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     if (depth != 8)
         return refuse("it is a PSD picture of " + std::to_string(depth) +
                       " bits per channel; only 8-bit PSD pictures are read");
-    if (layout.mode != kModeRGB && layout.mode != kModeGrey) {
+    if (layout.mode != PsdMergedImage::kModeRGB && layout.mode != PsdMergedImage::kModeGrey) {
         const char* name = modeName(layout.mode);
         return refuse(std::string("it is a PSD picture in ") +
                       (name ? std::string(name) : "colour mode " + std::to_string(layout.mode)) +
                       " colour; only RGB and greyscale PSD pictures are read");
     }
-    if (layout.width == 0 || layout.height == 0 || layout.width > kMaxSide || layout.height > kMaxSide ||
+    if (layout.width == 0 || layout.height == 0 || layout.width > PsdMergedImage::kMaxSide || layout.height > PsdMergedImage::kMaxSide ||
         uint64_t(layout.width) * layout.height > maxPixels) {
         error = "Image has an unsupported size: " + path;
         return false;
     }
-    const unsigned colours = layout.mode == kModeRGB ? 3 : 1;
-    if (layout.channels < colours || layout.channels > kMaxChannels)
+    const unsigned colours = layout.mode == PsdMergedImage::kModeRGB ? 3 : 1;
+    if (layout.channels < colours || layout.channels > PsdMergedImage::kMaxChannels)
         return refuse("its header is damaged");
 
     unsigned char field[4];
@@ -423,7 +457,7 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
         if (padded > resources)
             break;
         if (id == kResourceAlphaIdentifiers) {
-            const uint64_t count = std::min<uint64_t>(size / 4, kMaxChannels);
+            const uint64_t count = std::min<uint64_t>(size / 4, PsdMergedImage::kMaxChannels);
             layout.identifiersGiven = true;
             layout.identifiers.clear();
             for (uint64_t i = 0; i < count; ++i) {
@@ -455,12 +489,10 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     if (!file.skip(layers))
         return refuse("it is cut short");
     std::string why;
-    if (!readImageData(file, layout, out, why))
+    if (!PsdMergedImage::readImageData(file, layout, out, why))
         return refuse(why);
     return true;
 }
-
-namespace {
 
 // Made straight into a 32-bit picture, in FreeImage's byte order and bottom
 // row first.
@@ -487,6 +519,12 @@ bool PsdMergedImage::readImage(const std::string& path, unsigned long long maxPi
                                std::string& error) {
     FreeImageTarget target(image);
     return read(path, maxPixels, target, error);
+}
+
+bool PsdMergedImage::readImage(int fd, const std::string& path, unsigned long long maxPixels, fipImage& image,
+                               std::string& error) {
+    FreeImageTarget target(image);
+    return read(fd, path, maxPixels, target, error);
 }
 
 } // namespace G3D
