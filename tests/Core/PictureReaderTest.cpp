@@ -449,6 +449,84 @@ TEST_F(PictureReaderTest, AFilteredReaderIsNotRetriedAndOneThatCannotStartIsSaid
     EXPECT_EQ(refused.starts, 0);
 }
 
+namespace {
+
+// A 1 x 1 grey TIFF whose first directory points to an Exif directory of
+// one date.
+std::string tiffWithExif() {
+    std::string out("II*\0", 4);
+    const auto u16 = [&](uint32_t v) { out.push_back(char(v & 0xFF)); out.push_back(char(v >> 8)); };
+    const auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    const uint32_t exif = 8 + 2 + 10 * 12 + 4, date = exif + 2 + 12 + 4, pixel = date + 20;
+    u32(8);
+    u16(10);
+    entry(256, 3, 1, 1);
+    entry(257, 3, 1, 1);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, 1, pixel);
+    entry(277, 3, 1, 1);
+    entry(278, 3, 1, 1);
+    entry(279, 4, 1, 1);
+    entry(34665, 4, 1, exif);
+    u32(0);
+    u16(1);
+    entry(0x9003, 2, 20, date);
+    u32(0);
+    out += std::string("2020:01:01 00:00:00\0", 20);
+    out.push_back(char(200));
+    return out;
+}
+
+} // namespace
+
+// libtiff's lines on a TIFF with an Exif directory go to the reader's
+// answer, not to its standard error (the program's, in the checker
+// builds): the picture reads and nothing is written there.
+TEST_F(PictureReaderTest, LibtiffsLinesStayOutOfTheReadersStandardError) {
+    const std::string tiff = path("exif.tif");
+    std::ofstream(tiff, std::ios::binary) << tiffWithExif();
+    G3D::Image::initFreeImage();
+    G3D::PictureAnswer::keepDecoderLines();
+    G3D::ReaderProcess::FileDescriptor file(::open(tiff.c_str(), O_RDONLY | O_CLOEXEC));
+    G3D::PictureAnswer::Request request;
+    request.maxPixels = kBound;
+    request.path = tiff;
+    request.file = file.get();
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_NONBLOCK), 0);
+    std::fflush(stderr);
+    const int standardError = dup(2);
+    dup2(errors[1], 2);
+    std::string answer;
+    const bool written = G3D::PictureAnswer::answerOf(request, [&](const void* data, size_t size) {
+        answer.append(static_cast<const char*>(data), size);
+        return true;
+    });
+    std::fflush(stderr);
+    dup2(standardError, 2);
+    close(standardError);
+    close(errors[1]);
+    char said[4096];
+    const ssize_t got = ::read(errors[0], said, sizeof said);
+    close(errors[0]);
+    ASSERT_TRUE(written);
+    EXPECT_LE(got, 0) << std::string(said, size_t(std::max<ssize_t>(got, 0)));
+    fipImage image;
+    std::string error;
+    EXPECT_TRUE(G3D::PictureAnswer::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), request,
+                                               image, error))
+        << error;
+    EXPECT_EQ(image.getWidth(), 1u);
+}
+
 // An answer cut anywhere, or changed in any of its sizes, is refused as
 // damaged, never taken.
 TEST_F(PictureReaderTest, ADamagedAnswerIsRefused) {
