@@ -112,7 +112,7 @@ Readers& readers() {
 
 // A reader that cannot be started is said to the user once, and its line
 // ends the refusal.
-std::string cannotStart(const std::string& program, const std::string& why) {
+std::string saidNotStarted(const std::string& program, const std::string& why) {
     ReaderProcess::sayCannotStart(program, "Pictures cannot be read: " + why + ".");
     return why;
 }
@@ -121,7 +121,7 @@ std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, bool lastin
     const std::string program = ReaderProcess::programPath(kProgramName);
     const std::string refused = ReaderProcess::cannotStart(program);
     if (!refused.empty()) {
-        why = cannotStart(program, refused);
+        why = saidNotStarted(program, refused);
         return nullptr;
     }
     int pair[2];
@@ -143,8 +143,8 @@ std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, bool lastin
         return nullptr;
     }
     if (reader->child.startError != 0) {
-        why = cannotStart(program, "the reader program " + program +
-                                       " cannot be started: " + std::strerror(reader->child.startError));
+        why = saidNotStarted(program, "the reader program " + program +
+                                          " cannot be started: " + std::strerror(reader->child.startError));
         return nullptr;
     }
     return reader;
@@ -218,14 +218,20 @@ Served serve(Reader& reader, const std::string& bytes, int answer, int file, uns
     // stopped from outside is not waited on for the picture's whole time.
     for (;;) {
         const auto step = std::min(deadline, ReaderProcess::Clock::now() + std::chrono::milliseconds(100));
-        const Wait waited = ReaderProcess::waitUntil(reader.child, reader.socket.get(), step, finished);
+        Wait waited = ReaderProcess::waitUntil(reader.child, reader.socket.get(), step, finished);
         if (waited == Wait::Also) {
-            if (said(reader) == PictureAnswer::kTaken)
+            const int byte = said(reader);
+            if (byte == PictureAnswer::kTaken)
                 break;
             reader.socket.reset();
-            ReaderProcess::stop(reader.child);
-            why = "the reader's answer is damaged";
-            return Served::Failed;
+            if (byte >= 0) {
+                ReaderProcess::stop(reader.child);
+                why = "the reader's answer is damaged";
+                return Served::Failed;
+            }
+            // Its socket closed as it ended: its end tells why.
+            ReaderProcess::await(reader.child, -1, ReaderProcess::Clock::now() + std::chrono::seconds(1), finished);
+            waited = Wait::Ended;
         }
         if (waited == Wait::Ended) {
             if (!endsOnThePicture(finished))

@@ -219,7 +219,8 @@ Limits withinOwnLimits(Limits limits) {
 std::string reasonOf(const Finished& finished, const Limits& limits) {
     switch (finished.ending) {
     case Ending::NotStarted:
-        return "the reader program could not be started";
+        return std::string("the reader program could not be started") +
+               (finished.error ? std::string(": ") + std::strerror(finished.error) : std::string());
     case Ending::Filtered:
         return ReaderSandbox::kRefusal;
     case Ending::TimedOut:
@@ -547,6 +548,8 @@ Finished run(const std::vector<std::string>& arguments, const Limits& limits, in
         return {};
     Finished finished;
     await(child, -1, Clock::now() + std::chrono::seconds(limits.seconds), finished);
+    if (finished.ending == Ending::NotStarted)
+        finished.error = child.startError;
     return finished;
 }
 

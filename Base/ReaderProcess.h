@@ -53,6 +53,8 @@ enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted, Filtere
 struct Finished {
     Ending ending = Ending::NotStarted;
     int value = 0; // exit code or signal
+    // NotStarted: the system's reason the program could not be run (errno).
+    int error = 0;
 };
 
 // Why a reader program cannot be started, in the system's words ("the
