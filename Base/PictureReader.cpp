@@ -293,6 +293,11 @@ bool decodingInThisProcess() { return inThisProcess; }
 
 bool read(const PictureAnswer::Request& request, uint64_t fileBytes, fipImage& image, std::string& error) {
     const std::string failed = "Picture file " + request.path + " could not be read: ";
+    // A reader reads only a file the program opened.
+    if (request.file < 0) {
+        error += failed + "the file was not opened.\n";
+        return false;
+    }
     // A warm reader's limits allow for any file up to kWarmFileBytes, so
     // that readers of one bound serve each other's pictures.
     const bool warm = fileBytes <= kWarmFileBytes;

@@ -278,9 +278,11 @@ void setStartFailureNotice(StartFailureNotice given) {
 void sayCannotStart(const std::string& program, const std::string& line) {
     static std::set<std::string> said;
     std::lock_guard<std::mutex> lock(noticeMutex());
+    if (!said.insert(program).second)
+        return;
     if (err)
         *err << line << (line.empty() || line.back() != '\n' ? "\n" : "");
-    if (said.insert(program).second && notice)
+    if (notice)
         notice(line);
 }
 

@@ -65,10 +65,11 @@ std::string cannotStart(const std::string& program);
 
 // Where the user is told, once in the program's life, that a reader cannot
 // be started: the interface installs it; without one the line goes to the
-// log. Each reader's first such line is said, the rest only logged.
+// log. Each reader program's first such line is said and logged; the
+// refusals that follow carry the reason themselves.
 using StartFailureNotice = void (*)(const std::string& line);
 void setStartFailureNotice(StartFailureNotice notice);
-// Says line through the notice, once for each program name.
+// Says line through the notice and the log, once for each program name.
 void sayCannotStart(const std::string& program, const std::string& line);
 
 // Why a reader that finished so did not give its answer, as the end of a
