@@ -321,11 +321,14 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
     // The importer zeroes a 16 MB read block for every OBJ file: in huge
     // pages a fresh process takes it in a few faults instead of thousands.
     // In checker builds a crash of the reader ends it with its signal,
-    // as in any other build, not with the checker's report and exit code.
+    // as in any other build, not with the checker's report and exit code;
+    // and a reader's memory goes with its process, while the leak check's
+    // stopping of the world (a process of its own, tracing) is what the
+    // readers' filter forbids: no leak check in readers.
     std::vector<std::pair<std::string, std::string>> added{{"GLIBC_TUNABLES=", "glibc.malloc.hugetlb=1"}};
     if (kSanitizerBuild) {
         const char* signals = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
-        added.emplace_back("ASAN_OPTIONS=", signals);
+        added.emplace_back("ASAN_OPTIONS=", std::string(signals) + ":detect_leaks=0");
         added.emplace_back("TSAN_OPTIONS=", signals);
     }
     std::vector<std::string> environment;

@@ -33,13 +33,14 @@ const int kAllowed[] = {
 };
 
 // What the checkers' run-times do to write a report: they open and read
-// the process's maps and the programs' files to name the frames (read
-// only), look at links and files by path, and yield while other threads
-// stop. Still no socket, no program run or started, no signal elsewhere.
+// the process's maps and the programs' files to name the frames, look at
+// links and files by path, yield while other threads stop, and test
+// whether memory can be read by writing it into a pipe of their own.
+// Still no socket, no program run or started, no signal elsewhere.
 const int kCheckerAllowed[] = {
     SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(stat),
     SCMP_SYS(lstat), SCMP_SYS(newfstatat), SCMP_SYS(getdents64), SCMP_SYS(prctl), SCMP_SYS(mincore),
-    SCMP_SYS(sched_getparam), SCMP_SYS(ioctl), SCMP_SYS(getppid),
+    SCMP_SYS(sched_getparam), SCMP_SYS(ioctl), SCMP_SYS(getppid), SCMP_SYS(pipe), SCMP_SYS(pipe2),
 };
 
 bool allow(scmp_filter_ctx filter, int call) { return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0) == 0; }

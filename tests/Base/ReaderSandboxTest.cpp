@@ -27,7 +27,7 @@ struct Ended {
     std::string output;
 };
 
-// Runs the probe with its action, its standard output kept.
+// Runs the probe with its action, its standard output and error kept.
 Ended probe(const std::string& action, const std::string& picture = {}) {
     Ended ended;
     int pipe[2];
@@ -36,6 +36,7 @@ Ended probe(const std::string& action, const std::string& picture = {}) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_adddup2(&files, pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&files, pipe[1], 2);
     posix_spawn_file_actions_addclose(&files, pipe[0]);
     std::vector<std::string> words{QUARVEL_SANDBOX_PROBE, action};
     if (!picture.empty())
@@ -95,6 +96,19 @@ TEST(ReaderSandbox, DecodingAndAnAllowedThreadGoOnAsBefore) {
     EXPECT_EQ(decoded.output, "23x17\n");
     const Ended threaded = probe("thread");
     EXPECT_TRUE(WIFEXITED(threaded.status) && WEXITSTATUS(threaded.status) == 0) << threaded.status;
+}
+
+// In the address checker's build the filter lets the checker report: its
+// report, frames named, reaches standard error and ends the reader with
+// the checker's exit code.
+TEST(ReaderSandbox, TheAddressCheckersReportGetsOut) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the address checker's build reports";
+#endif
+    const Ended ended = probe("checker-report");
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 1) << ended.status;
+    EXPECT_NE(ended.output.find("AddressSanitizer: heap-use-after-free"), std::string::npos) << ended.output;
+    EXPECT_NE(ended.output.find("SandboxProbe.cpp"), std::string::npos) << ended.output;
 }
 
 } // namespace ReaderSandboxTestCases

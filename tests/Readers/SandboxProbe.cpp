@@ -4,7 +4,8 @@
 // before, and prints its size; "thread" runs a thread under the allowance
 // for threads; every other action is one a reader may not take (open,
 // stat, socket, exec, fork, kill, ptrace) and, when the filter lets it
-// through, exits with 10.
+// through, exits with 10. "checker-report" reads a freed block, which the
+// address checker reports.
 
 #include "Base/Image.h"
 #include "Base/PictureFile.h"
@@ -35,19 +36,28 @@ int main(int argc, char** argv) {
     G3D::ReaderSandbox::Allowance allowance;
     allowance.threads = action == "thread";
     if (!G3D::ReaderSandbox::enter(allowance))
-        return 3;
+        _exit(3);
     if (action == "decode") {
         fipImage image;
         std::string error;
         if (!G3D::PictureFile::decodeWithin(image, picture, argv[2], 1ull << 24, error))
-            return 4;
+            _exit(4);
         std::printf("%ux%u\n", image.getWidth(), image.getHeight());
-        return 0;
+        std::fflush(stdout);
+        _exit(0);
     }
     if (action == "thread") {
         int ran = 0;
         std::thread([&] { ran = 1; }).join();
-        return ran ? 0 : 5;
+        _exit(ran ? 0 : 5);
+    }
+    if (action == "checker-report") {
+        // A read of a freed block, which the address checker reports (its
+        // report and frames then on standard error).
+        volatile char* block = new char[8];
+        delete[] block;
+        const char freed = block[argc > 99];
+        _exit(freed == 1 ? 12 : 11);
     }
     if (action == "open")
         ::open("/etc/hostname", O_RDONLY);
@@ -67,6 +77,8 @@ int main(int argc, char** argv) {
     else if (action == "ptrace")
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     else
-        return 2;
-    return 10;
+        _exit(2);
+    // As a reader, it ends without the checkers' leak check, which the
+    // filter forbids.
+    _exit(10);
 }
