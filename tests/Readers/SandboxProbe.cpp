@@ -54,10 +54,11 @@ int main(int argc, char** argv) {
     if (action == "checker-report") {
         // A read of a freed block, which the address checker reports (its
         // report and frames then on standard error).
-        volatile char* block = new char[8];
-        delete[] block;
-        const char freed = block[argc > 99];
-        _exit(freed == 1 ? 12 : 11);
+        char* volatile block = new char[8];
+        char* const freed = block;
+        delete[] freed;
+        const char byte = block[argc > 99];
+        _exit(byte == 1 ? 12 : 11);
     }
     if (action == "open")
         ::open("/etc/hostname", O_RDONLY);
