@@ -5,8 +5,10 @@
 //
 // The program runs its reader from beside its own executable (as resolved
 // through /proc/self/exe), so the test runs a copy of the program in a
-// folder of its own laid out as the build's: bin/ with the copy and the
-// stand-in reader, lib/ and Resources/ linked to the build's, and a
+// folder of its own laid out as the build's: bin/ with the copy, the
+// stand-in model reader and the build's picture reader (without it the
+// program says once that pictures cannot be read), lib/ and Resources/
+// linked to the build's, and a
 // CMakeCache.txt, so that the copy also runs its interface watchdog, as a
 // program run from its build folder does. The copy finds its libraries
 // through its absolute run path.
@@ -98,8 +100,10 @@ public:
         const QString build = QStringLiteral(QUARVEL_BINARY_DIR);
         m_bin = root + "/bin";
         m_record = root + "/reader-starts.txt";
+        // The picture reader is the build's: only the model reader stands in.
         if (!QDir().mkpath(m_bin) || !QFile::copy(QuarvelProcess::programPath(), program()) ||
-            !QFile::link(build + "/lib", root + "/lib") || !QFile::link(build + "/Resources", root + "/Resources")) {
+            !QFile::link(build + "/lib", root + "/lib") || !QFile::link(build + "/Resources", root + "/Resources") ||
+            !QFile::link(build + "/bin/QuarvelPictureReader", m_bin + "/QuarvelPictureReader")) {
             error = "the program's folder could not be made in " + root;
             return false;
         }
