@@ -670,6 +670,13 @@ bool importWith(Assimp::Importer& importer, const std::string& path, uint64_t fi
 
 bool readAnswer(const uint8_t* data, size_t size, const std::string& path, ArticulatedModel& model,
                 std::vector<std::string>& logLines, std::string& errors) {
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    return readAnswer(data, size, path, sizeError ? 0 : uint64_t(fileBytes), model, logLines, errors);
+}
+
+bool readAnswer(const uint8_t* data, size_t size, const std::string& path, uint64_t fileBytes,
+                ArticulatedModel& model, std::vector<std::string>& logLines, std::string& errors) {
     const std::string damaged = "Model file " + path + " could not be read: the reader's answer is damaged.\n";
     AnswerInput in(data, size);
     uint32_t magic = 0, lines = 0;
@@ -711,14 +718,11 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
     // No answer builds more than the file's size allows, whatever its
     // meshes say.
     MeshReading reading;
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    reading.budget = placedGeometryBudget(sizeError ? 0 : uint64_t(fileBytes));
+    reading.budget = placedGeometryBudget(fileBytes);
     for (uint32_t m = 0; m < meshes; ++m)
         if (!readMesh(in, model, materials, reading)) {
             if (reading.overBudget)
-                errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
-                          "; it was not read.\n";
+                errors += "Model file " + path + " " + placedGeometryRefusal(fileBytes) + "; it was not read.\n";
             else
                 errors += damaged;
             return false;
@@ -813,7 +817,8 @@ bool read(const ArticulatedModel::Specification& specs, const ModelFiles& files,
         return false;
     }
     std::vector<std::string> logLines;
-    const bool ok = readAnswer(static_cast<const uint8_t*>(mapped), bytes, path, model, logLines, errors);
+    const bool ok =
+        readAnswer(static_cast<const uint8_t*>(mapped), bytes, path, files.modelBytes, model, logLines, errors);
     munmap(mapped, bytes);
     for (const std::string& line : logLines)
         ModelImportLog::write(line.data(), line.size());

@@ -101,6 +101,10 @@ void prepareImporter();
 // errors. True when the answer holds a model of triangles.
 bool readAnswer(const uint8_t* data, size_t size, const std::string& path, ArticulatedModel& model,
                 std::vector<std::string>& logLines, std::string& errors);
+// The same for a model file of fileBytes as it was opened, which the
+// program's read holds the answer to.
+bool readAnswer(const uint8_t* data, size_t size, const std::string& path, uint64_t fileBytes,
+                ArticulatedModel& model, std::vector<std::string>& logLines, std::string& errors);
 
 // The reader program beside the running executable.
 std::string programPath();
