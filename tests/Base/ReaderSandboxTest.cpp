@@ -1,16 +1,24 @@
 #include "Base/ReaderProcess.h"
 #include "Base/ReaderSandbox.h"
+#include "Base/System.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +104,47 @@ TEST(ReaderSandbox, DecodingAndAnAllowedThreadGoOnAsBefore) {
     EXPECT_EQ(decoded.output, "23x17\n");
     const Ended threaded = probe("thread");
     EXPECT_TRUE(WIFEXITED(threaded.status) && WEXITSTATUS(threaded.status) == 0) << threaded.status;
+}
+
+// Where the kernel refuses the filter (here a filter of the test's own
+// refuses it to the reader), the reader runs as before and the log says
+// so once, however many readers run.
+TEST(ReaderSandbox, AFilterTheKernelRefusesIsLoggedOnceAndTheReaderRunsOn) {
+    const pid_t program = fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        // Every call but the two that install a filter, which fail.
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_seccomp, 4, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_prctl, 0, 2),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PR_SET_SECCOMP, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        };
+        sock_fprog program{sizeof code / sizeof code[0], code};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(20);
+        std::ostringstream log;
+        G3D::err = &log;
+        G3D::ReaderProcess::Limits limits;
+        limits.memoryBytes = uint64_t(1) << 30;
+        limits.seconds = 20;
+        const G3D::ReaderProcess::FileDescriptor answer(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        for (int run = 0; run < 2; ++run) {
+            const G3D::ReaderProcess::Finished finished =
+                G3D::ReaderProcess::run({QUARVEL_SANDBOX_PROBE, "socket"}, limits, answer.get());
+            // Unfiltered, its socket is made and it ends with 10.
+            if (finished.ending != G3D::ReaderProcess::Ending::Exited || finished.value != 10)
+                _exit(21);
+        }
+        _exit(log.str() == "The readers run without their filter: the kernel refused it.\n" ? 0 : 22);
+    }
+    int status = 0;
+    waitpid(program, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "20: no filter of the test's, 21: the reader did not run on, 22: not said once";
 }
 
 // In the address checker's build the filter lets the checker report: its

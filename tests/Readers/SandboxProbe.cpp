@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
     G3D::Image::initFreeImage();
     G3D::ReaderSandbox::Allowance allowance;
     allowance.threads = action == "thread";
+    // Where the kernel refuses the filter the probe goes on, as a reader.
     if (!G3D::ReaderSandbox::enter(allowance))
-        _exit(3);
+        std::printf("unfiltered\n");
     if (action == "decode") {
         fipImage image;
         std::string error;
