@@ -133,7 +133,8 @@ struct Child {
 };
 
 // Starts program (arguments[0] is its path) under limits, with descriptor
-// answer as its descriptor 3 and nothing else of the program's open; its
+// answer as its descriptor 3, its end as kEndDescriptor and nothing else of
+// the program's open; its
 // standard streams are /dev/null, but for standard error in checker builds,
 // which is the program's, so that a checker's report is seen. The reader is
 // killed when the thread that starts it ends (the parent-death signal
