@@ -22,9 +22,11 @@ namespace {
 // The count refuses what it can, first and cheapest; the importer then runs
 // in the reader program.
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
-    if (!modelFileWithinBounds(specs.filename, errors))
+    // The reader reads the files the count opened and checked.
+    ModelFiles files;
+    if (!modelFileWithinBounds(specs.filename, errors, nullptr, &files))
         return false;
-    const bool read = ModelReader::read(specs, model, errors);
+    const bool read = ModelReader::read(specs, files, model, errors);
     // The read's repeated warnings are counted beside its lines, not at the
     // next model's.
     ModelImportLog::readEnded();

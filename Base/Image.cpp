@@ -13,21 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace G3D {
 
-namespace {
-
-std::string fileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 void Image::initFreeImage() {
     // Guards the one initialisation; FreeImage_Initialise is not reentrant.
@@ -35,23 +29,6 @@ void Image::initFreeImage() {
     std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 namespace {
-
-// Opens path without waiting, so that a pipe or a device is refused rather
-// than waited on; size gets a regular file's size. False, with the line in
-// error, for anything but a regular file.
-bool regularFile(const std::string& path, uint64_t& size, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    const bool opened = fd >= 0 && fstat(fd, &info) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (opened && !S_ISREG(info.st_mode)) {
-        error += fileName(path) + " is not a regular file; it was not read.\n";
-        return false;
-    }
-    size = opened ? uint64_t(info.st_size) : 0;
-    return true;
-}
 
 std::string tooManyPixels(unsigned long long width, unsigned long long height, unsigned long long maxPixels,
                           const std::string& path) {
@@ -70,17 +47,18 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     if (PictureReader::decodingInThisProcess())
         return PictureFile::decodeWithin(image, path, maxPixels, error);
     uint64_t fileBytes = 0;
-    if (!regularFile(path, fileBytes, error))
+    ReaderProcess::FileDescriptor file;
+    if (!ReaderProcess::openRegularFile(path, file, fileBytes, error))
         return false;
-    const std::string refusal = pictureRefusal(path);
+    const std::string refusal = PictureFile::refusalOf(file.get(), path);
     if (!refusal.empty()) {
         error += refusal + "\n";
         return false;
     }
     // The header check in front: a picture it refuses starts no reader.
-    if (!declaredSizeWithin(path, maxPixels)) {
+    if (!PictureFile::declaredSizeWithin(file.get(), path, maxPixels)) {
         unsigned long long width = 0, height = 0;
-        if (!declaredSize(path, width, height)) {
+        if (!PictureFile::declaredSize(file.get(), path, width, height)) {
             error += "The size of this picture cannot be read from its file: " + path + "\n";
             return false;
         }
@@ -94,6 +72,7 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     request.kind = PictureAnswer::Kind::Picture;
     request.maxPixels = maxPixels;
     request.path = path;
+    request.file = file.get();
     return PictureReader::read(request, fileBytes, image, error);
 }
 
@@ -107,10 +86,11 @@ bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned
         return false;
     }
     uint64_t fileBytes = 0;
-    if (!regularFile(path, fileBytes, error))
+    ReaderProcess::FileDescriptor file;
+    if (!ReaderProcess::openRegularFile(path, file, fileBytes, error))
         return false;
     unsigned long long width = 0, height = 0;
-    if (PsdMergedImage::declaredSize(path, width, height) && declaresTooMany(width, height, maxPixels)) {
+    if (PsdMergedImage::declaredSize(file.get(), width, height) && declaresTooMany(width, height, maxPixels)) {
         error += tooManyPixels(width, height, maxPixels, path);
         return false;
     }
@@ -120,6 +100,7 @@ bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned
     request.kind = PictureAnswer::Kind::LayeredMerged;
     request.maxPixels = maxPixels;
     request.path = path;
+    request.file = file.get();
     return PictureReader::read(request, fileBytes, image, error);
 }
 

@@ -57,6 +57,11 @@ public:
     bool isRegular() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     uint64_t size() const { return m_size; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;
@@ -180,7 +185,8 @@ constexpr unsigned kPoints = 1, kLines = 2, kTriangles = 4;
 
 class ObjCounter {
 public:
-    ObjCounter(const std::string& folder, const std::string& path) : m_folder(folder), m_path(path) {
+    ObjCounter(const std::string& folder, const std::string& path, ModelFiles* files)
+        : m_folder(folder), m_path(path), m_files(files) {
         // The importer's own default material comes first in its list.
         m_materials.emplace(std::string("\x01" "default"), 0);
     }
@@ -680,6 +686,12 @@ private:
                 break;
         }
         materialLine(text);
+        // The reader reads what was counted here, under the name the
+        // importer asks for.
+        if (m_files) {
+            m_files->names.push_back(key);
+            m_files->descriptors.emplace_back(opened.release());
+        }
         // Reading a library leaves its last material the current one.
         m_readLibraries.emplace(key, m_lastLibraryMaterial);
         setCurrentMaterial(m_lastLibraryMaterial);
@@ -711,6 +723,7 @@ private:
     // The importer reads the file in blocks of this many bytes.
     static constexpr uint64_t kReadBlock = uint64_t(16) << 20;
     std::string m_folder, m_path;
+    ModelFiles* m_files;
     ModelFileCounts m_counts;
     State m_state = State::Normal;
     uint64_t m_offset = 0;
@@ -999,8 +1012,8 @@ uint64_t polygonCuttingWork(uint64_t corners) {
     return std::max(corners * corners, corners * corners * corners / 32);
 }
 
-ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path) {
-    ObjCounter counter(folder, path);
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path, ModelFiles* files) {
+    ObjCounter counter(folder, path, files);
     std::vector<char> buffer(size_t(1) << 16);
     while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
         counter.feed(buffer.data(), size_t(in.gcount()));
@@ -1012,25 +1025,64 @@ ModelFileCounts countObj(std::istream& in, const std::string& folder, const std:
 
 ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
 
-bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
+namespace {
+
+// Opens and counts the model file, keeping what it opened in files; false
+// for a file that is not regular. A file that cannot be opened is counted
+// as empty: the importer says why it cannot read it.
+bool countModelFile(const std::string& filename, ModelFileCounts& counts, uint64_t& size, ModelFiles* files,
+                    std::string& errors) {
+    RegularFile opened(filename);
+    if (opened.exists() && !opened.isRegular()) {
+        errors += "Model file " + filename +
+                  " is not a regular file (a pipe, socket or device, whose reading may never end); it was not "
+                  "read.\n";
+        return false;
+    }
+    size = opened.size();
+    if (files)
+        *files = ModelFiles();
+    if (!opened.isRegular())
+        return true;
+    FileInput input(opened.fd());
+    std::istream file(&input);
+    ModelFiles materials;
+    if (toLower(FilePath::ext(filename)) == "obj")
+        counts = countObj(file, FilePath::parent(filename), filename, files ? &materials : nullptr);
+    else
+        counts = count3ds(file, opened.size());
+    if (files) {
+        files->names = {filename};
+        files->descriptors.emplace_back(opened.release());
+        files->modelBytes = size;
+        for (size_t i = 0; i < materials.names.size(); ++i) {
+            files->names.push_back(materials.names[i]);
+            files->descriptors.push_back(std::move(materials.descriptors[i]));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool openModelFiles(const std::string& filename, ModelFiles& files, std::string& errors) {
+    ModelFileCounts counts;
+    uint64_t size = 0;
+    return countModelFile(filename, counts, size, &files, errors);
+}
+
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted,
+                           ModelFiles* files) {
     using AM = ArticulatedModel;
     const std::string ext = toLower(FilePath::ext(filename));
     const auto refuse = [&](const std::string& what) {
         errors += "Model file " + filename + " " + what + "; it was not read.\n";
         return false;
     };
-    const RegularFile opened(filename);
-    if (opened.exists() && !opened.isRegular())
-        return refuse("is not a regular file (a pipe, socket or device, whose reading may never end)");
-    if (!opened.isRegular())
-        return true; // the importer says why it cannot read the file
-    FileInput input(opened.fd());
-    std::istream file(&input);
     ModelFileCounts counts;
-    if (ext == "obj")
-        counts = countObj(file, FilePath::parent(filename), filename);
-    else
-        counts = count3ds(file, opened.size());
+    uint64_t size = 0;
+    if (!countModelFile(filename, counts, size, files, errors))
+        return false;
     if (counted)
         *counted = counts;
     const auto n = [](uint64_t value) { return std::to_string(value); };
@@ -1074,8 +1126,8 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
         return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
                       n(AM::kMaxObjPolygonWork) +
                       " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
-    if (placedBytes(counts) > placedGeometryBudget(opened.size()))
-        return refuse(placedGeometryRefusal(opened.size()));
+    if (placedBytes(counts) > placedGeometryBudget(size))
+        return refuse(placedGeometryRefusal(size));
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return refuse("names its objects and materials so often among so many that the reader would compare names "
                       "more than " +

@@ -8,10 +8,13 @@
 // backslash before a line end joins the next line. Where the count cannot
 // tell what the importer does, it counts more, never less.
 
+#include "Base/ReaderProcess.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace G3D {
 
@@ -65,6 +68,17 @@ struct ModelFileCounts {
     bool continuationPastBlock = false;
 };
 
+// The files a count opened and read, kept open for the reader, which reads
+// these and no other: the model file first, then each material file it
+// found, each by the name the importer asks for it by. Empty when the
+// model file could not be opened.
+struct ModelFiles {
+    std::vector<std::string> names;
+    std::vector<ReaderProcess::FileDescriptor> descriptors;
+    // The model file's size when it was opened.
+    uint64_t modelBytes = 0;
+};
+
 // Bytes the placed geometry costs the model: its vertices and indices.
 uint64_t placedBytes(const ModelFileCounts& counts);
 
@@ -82,7 +96,9 @@ uint64_t polygonCuttingWork(uint64_t corners);
 // Counts an OBJ text. folder and path are where the importer looks for the
 // material files the text names (its own folder, then the file's name with
 // "mtl" for its last three letters); an empty folder reads none.
-ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path);
+// files, when given, keeps the material files found, open.
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path,
+                         ModelFiles* files = nullptr);
 
 // Counts a 3DS file of size bytes by walking its chunks.
 ModelFileCounts count3ds(std::istream& in, uint64_t size);
@@ -91,7 +107,13 @@ ModelFileCounts count3ds(std::istream& in, uint64_t size);
 // appended to errors, when what the importer would build passes a bound of
 // the model or of the importer, or when it is not a regular file: a pipe or
 // a device may never answer, and the count opens it without waiting.
-// counts, when given, receives the count.
-bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr);
+// counts, when given, receives the count; files, the files it opened, for
+// the reader.
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr,
+                           ModelFiles* files = nullptr);
+
+// Opens the model file and counts it for the files it names, without
+// its bounds: false, with the line, for a file that is not regular.
+bool openModelFiles(const std::string& filename, ModelFiles& files, std::string& errors);
 
 } // namespace G3D

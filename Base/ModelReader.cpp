@@ -7,6 +7,8 @@
 #include "Base/StringUtils.h"
 #include "Base/System.h"
 
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
@@ -157,7 +159,7 @@ void countScene(const aiScene& scene, SceneCounts& counts) {
 // The meshes the nodes place, in the order the model takes them, and the
 // materials they use (shared as the importer shares them); a refusal's
 // line in errors.
-bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Placed>& placed,
+bool placeMeshes(const aiScene& scene, const std::string& path, uint64_t fileBytes, std::vector<Placed>& placed,
                  std::vector<AnswerMaterial>& materials, std::string& errors) {
     std::vector<int64_t> answerIndex(scene.mNumMaterials, -1);
     struct Pending {
@@ -170,9 +172,7 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
     // Nodes may name one mesh many times, each built apart: what is built
     // is counted, and held to what a file of its size may build.
     uint64_t vertices = 0;
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    const uint64_t budget = placedGeometryBudget(sizeError ? 0 : uint64_t(fileBytes));
+    const uint64_t budget = placedGeometryBudget(fileBytes);
     uint64_t bytes = 0;
     while (!stack.empty()) {
         Pending p = stack.back();
@@ -206,8 +206,7 @@ bool placeMeshes(const aiScene& scene, const std::string& path, std::vector<Plac
             bytes += uint64_t(mesh.mNumVertices) * sizeof(ArticulatedModel::Vertex) +
                      uint64_t(mesh.mNumFaces) * corners * sizeof(int);
             if (bytes > budget) {
-                errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
-                          "; it was not read.\n";
+                errors += "Model file " + path + " " + placedGeometryRefusal(fileBytes) + "; it was not read.\n";
                 return false;
             }
             uint32_t material;
@@ -501,9 +500,129 @@ Limits limitsFor(uint64_t fileBytes) {
     return limits;
 }
 
+namespace {
+
+// A given file, read at offsets of its own.
+class GivenStream : public Assimp::IOStream {
+public:
+    GivenStream(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
+    size_t Read(void* buffer, size_t size, size_t count) override {
+        if (size == 0 || count == 0)
+            return 0;
+        const uint64_t wanted = count > UINT64_MAX / size ? UINT64_MAX : uint64_t(size) * count;
+        const size_t bytes = size_t(std::min(wanted, m_size - std::min(m_at, m_size)) / size * size);
+        size_t got = 0;
+        while (got < bytes) {
+            const ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + got, bytes - got, off_t(m_at + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        m_at += got;
+        return got / size;
+    }
+    size_t Write(const void*, size_t, size_t) override { return 0; }
+    aiReturn Seek(size_t offset, aiOrigin origin) override {
+        uint64_t from = 0;
+        if (origin == aiOrigin_CUR)
+            from = m_at;
+        else if (origin == aiOrigin_END)
+            from = m_size;
+        else if (origin != aiOrigin_SET)
+            return aiReturn_FAILURE;
+        // From the end, the offset counts back.
+        const uint64_t target = origin == aiOrigin_END ? (offset <= from ? from - offset : UINT64_MAX) : from + offset;
+        if (target > m_size)
+            return aiReturn_FAILURE;
+        m_at = target;
+        return aiReturn_SUCCESS;
+    }
+    size_t Tell() const override { return size_t(m_at); }
+    size_t FileSize() const override { return size_t(m_size); }
+    void Flush() override {}
+
+private:
+    int m_fd;
+    uint64_t m_size;
+    uint64_t m_at = 0;
+};
+
+// The importer's files: the given ones, by name, read only.
+class GivenFiles : public Assimp::IOSystem {
+public:
+    explicit GivenFiles(const std::vector<GivenFile>& files) {
+        for (const GivenFile& file : files)
+            m_files.emplace(key(file.name), file.fd);
+    }
+    bool Exists(const char* name) const override { return find(name) >= 0; }
+    char getOsSeparator() const override { return '/'; }
+    Assimp::IOStream* Open(const char* name, const char* mode) override {
+        const int fd = find(name);
+        struct stat info {};
+        if (fd < 0 || !mode || std::strpbrk(mode, "wa+") || ::fstat(fd, &info) != 0 || info.st_size < 0)
+            return nullptr;
+        return new GivenStream(fd, uint64_t(info.st_size));
+    }
+    void Close(Assimp::IOStream* stream) override { delete stream; }
+
+private:
+    // Names as the importer joins them ("a/./b.mtl", "a//b.mtl") are one.
+    static std::string key(const std::string& name) {
+        return std::filesystem::path(name).lexically_normal().string();
+    }
+    int find(const char* name) const {
+        if (!name)
+            return -1;
+        const auto found = m_files.find(key(name));
+        return found == m_files.end() ? -1 : found->second;
+    }
+
+    std::unordered_map<std::string, int> m_files;
+};
+
+bool importWith(Assimp::Importer& importer, const std::string& path, uint64_t fileBytes, float scale,
+                bool cleanGeometry, const LogLines& log, const AnswerSink& sink, SceneCounts* counts);
+
+} // namespace
+
+uint64_t maxAnswerBytes(uint64_t fileBytes) {
+    // The importer's names are at most its string's 1024 bytes; each mesh
+    // carries two and a material one; the log lines and a refusal besides.
+    constexpr uint64_t kName = 4 + 1024;
+    const uint64_t meshes = ArticulatedModel::kMaxMeshes * (2 * kName + 13);
+    const uint64_t materials = ArticulatedModel::kMaxMeshes * (kName + 13);
+    const uint64_t log = (LogLines::kMaxLogLines + 1) * (4 + LogLines::kMaxLineBytes + 64);
+    return placedGeometryBudget(fileBytes) + meshes + materials + log + (4 + kMaxTextBytes) + 64;
+}
+
 bool importAnswer(const std::string& path, float scale, bool cleanGeometry, const LogLines& log,
                   const AnswerSink& sink, SceneCounts* counts) {
     Assimp::Importer importer;
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    return importWith(importer, path, sizeError ? 0 : uint64_t(fileBytes), scale, cleanGeometry, log, sink, counts);
+}
+
+bool importAnswer(const std::vector<GivenFile>& files, const std::string& path, float scale, bool cleanGeometry,
+                  const LogLines& log, const AnswerSink& sink) {
+    Assimp::Importer importer;
+    importer.SetIOHandler(new GivenFiles(files));
+    uint64_t fileBytes = 0;
+    struct stat info {};
+    for (const GivenFile& file : files)
+        if (file.name == path && ::fstat(file.fd, &info) == 0)
+            fileBytes = uint64_t(info.st_size);
+    return importWith(importer, path, fileBytes, scale, cleanGeometry, log, sink, nullptr);
+}
+
+void prepareImporter() { Assimp::Importer importer; }
+
+namespace {
+
+bool importWith(Assimp::Importer& importer, const std::string& path, uint64_t fileBytes, float scale,
+                bool cleanGeometry, const LogLines& log, const AnswerSink& sink, SceneCounts* counts) {
     unsigned flags = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure;
     if (cleanGeometry)
         flags |= aiProcess_JoinIdenticalVertices;
@@ -516,7 +635,7 @@ bool importAnswer(const std::string& path, float scale, bool cleanGeometry, cons
     } else {
         if (counts)
             countScene(*scene, *counts);
-        placeMeshes(*scene, path, placed, materials, errors);
+        placeMeshes(*scene, path, fileBytes, placed, materials, errors);
     }
 
     AnswerWriter out(sink);
@@ -547,8 +666,17 @@ bool importAnswer(const std::string& path, float scale, bool cleanGeometry, cons
     return out.finish();
 }
 
+} // namespace
+
 bool readAnswer(const uint8_t* data, size_t size, const std::string& path, ArticulatedModel& model,
                 std::vector<std::string>& logLines, std::string& errors) {
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    return readAnswer(data, size, path, sizeError ? 0 : uint64_t(fileBytes), model, logLines, errors);
+}
+
+bool readAnswer(const uint8_t* data, size_t size, const std::string& path, uint64_t fileBytes,
+                ArticulatedModel& model, std::vector<std::string>& logLines, std::string& errors) {
     const std::string damaged = "Model file " + path + " could not be read: the reader's answer is damaged.\n";
     AnswerInput in(data, size);
     uint32_t magic = 0, lines = 0;
@@ -590,14 +718,11 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
     // No answer builds more than the file's size allows, whatever its
     // meshes say.
     MeshReading reading;
-    std::error_code sizeError;
-    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
-    reading.budget = placedGeometryBudget(sizeError ? 0 : uint64_t(fileBytes));
+    reading.budget = placedGeometryBudget(fileBytes);
     for (uint32_t m = 0; m < meshes; ++m)
         if (!readMesh(in, model, materials, reading)) {
             if (reading.overBudget)
-                errors += "Model file " + path + " " + placedGeometryRefusal(sizeError ? 0 : uint64_t(fileBytes)) +
-                          "; it was not read.\n";
+                errors += "Model file " + path + " " + placedGeometryRefusal(fileBytes) + "; it was not read.\n";
             else
                 errors += damaged;
             return false;
@@ -632,38 +757,56 @@ bool readAnswer(const uint8_t* data, size_t size, const std::string& path, Artic
 std::string programPath() { return ReaderProcess::programPath(kProgramName); }
 
 bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model, std::string& errors) {
+    ModelFiles files;
+    if (!openModelFiles(specs.filename, files, errors))
+        return false;
+    return read(specs, files, model, errors);
+}
+
+bool read(const ArticulatedModel::Specification& specs, const ModelFiles& files, ArticulatedModel& model,
+          std::string& errors) {
     const std::string& path = specs.filename;
     const std::string failed = "Model file " + path + " could not be read: ";
     const std::string program = programPath();
-    if (access(program.c_str(), X_OK) != 0) {
-        errors += failed + "the reader program " + program + " is missing.\n";
+    const std::string refused = ReaderProcess::cannotStart(program);
+    // Said in the road's own box, as every refusal of the read.
+    if (!refused.empty()) {
+        errors += failed + refused + ".\n";
         return false;
     }
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    const Limits limits = ReaderProcess::withinOwnLimits(limitsFor(error ? 0 : uint64_t(size)));
+    const Limits limits = ReaderProcess::withinOwnLimits(limitsFor(files.modelBytes));
 
-    ReaderProcess::FileDescriptor answer(memfd_create("quarvel-model-answer", MFD_CLOEXEC));
+    ReaderProcess::FileDescriptor answer(memfd_create("quarvel-model-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (answer.get() < 0) {
         errors += failed + "no room for the reader's answer.\n";
         return false;
     }
-    ReaderProcess::Finished finished;
-    {
-        const ReaderProcess::Slot slot(limits.memoryBytes);
-        // Started and waited for on this thread, which the reader's
-        // parent-death signal follows.
-        finished = ReaderProcess::run({program, path, format("%.9g", double(specs.scale)), specs.cleanGeometry ? "1" : "0"},
-                                      limits, answer.get());
+    // The names only name the descriptors placed beside them.
+    std::vector<std::string> arguments{program, format("%.9g", double(specs.scale)), specs.cleanGeometry ? "1" : "0",
+                                       path};
+    std::vector<int> given;
+    for (size_t i = 0; i < files.descriptors.size() && i < files.names.size(); ++i) {
+        arguments.push_back(files.names[i]);
+        given.push_back(files.descriptors[i].get());
     }
+    // The slot is held until the answer has been taken, so that the
+    // readers' memory together counts the answer the program maps.
+    const ReaderProcess::Slot slot(limits.memoryBytes);
+    // Started and waited for on this thread, which the reader's
+    // parent-death signal follows.
+    const ReaderProcess::Finished finished = ReaderProcess::run(arguments, limits, answer.get(), given);
     const std::string reason = ReaderProcess::reasonOf(finished, limits);
     if (!reason.empty()) {
         errors += failed + reason + ".\n";
         return false;
     }
 
+    // An answer larger than its bound is never mapped, and none can change
+    // under the mapping.
     struct stat info {};
-    if (fstat(answer.get(), &info) != 0 || info.st_size <= 0) {
+    if (fcntl(answer.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        fstat(answer.get(), &info) != 0 || info.st_size <= 0 ||
+        uint64_t(info.st_size) > maxAnswerBytes(files.modelBytes)) {
         errors += failed + "the reader's answer is damaged.\n";
         return false;
     }
@@ -674,7 +817,8 @@ bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model,
         return false;
     }
     std::vector<std::string> logLines;
-    const bool ok = readAnswer(static_cast<const uint8_t*>(mapped), bytes, path, model, logLines, errors);
+    const bool ok =
+        readAnswer(static_cast<const uint8_t*>(mapped), bytes, path, files.modelBytes, model, logLines, errors);
     munmap(mapped, bytes);
     for (const std::string& line : logLines)
         ModelImportLog::write(line.data(), line.size());

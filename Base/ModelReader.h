@@ -10,6 +10,7 @@
 // checked against what remains and against the model's bounds.
 
 #include "Base/ArticulatedModel.h"
+#include "Base/ModelFileCounts.h"
 #include "Base/ReaderProcess.h"
 
 #include <cstddef>
@@ -72,12 +73,38 @@ using AnswerSink = std::function<bool(const void* data, size_t size)>;
 bool importAnswer(const std::string& path, float scale, bool cleanGeometry, const LogLines& log,
                   const AnswerSink& sink, SceneCounts* counts = nullptr);
 
+// A file the reader was given: the name the importer asks for it by, and
+// its descriptor.
+struct GivenFile {
+    std::string name;
+    int fd = -1;
+};
+
+// The same in the reader program, the importer reading only the given
+// files (the model file path among them, when it could be opened): a name
+// it asks for that was not given is, to it, a file that is not there.
+bool importAnswer(const std::vector<GivenFile>& files, const std::string& path, float scale, bool cleanGeometry,
+                  const LogLines& log, const AnswerSink& sink);
+
+// The largest answer a model file of fileBytes may have: its placed
+// geometry's bound and the names, materials and lines beside it. A larger
+// one is never mapped.
+uint64_t maxAnswerBytes(uint64_t fileBytes);
+
+// Makes the importer ready in the reader program before it gives up its
+// rights: what the importer sets up once is set up here.
+void prepareImporter();
+
 // Reads an answer into model, an empty model whose name it keeps; a model
 // left by a false return is to be dropped. The reader's log lines go to
 // logLines; a refusal's lines, or the reason the answer cannot be taken, to
 // errors. True when the answer holds a model of triangles.
 bool readAnswer(const uint8_t* data, size_t size, const std::string& path, ArticulatedModel& model,
                 std::vector<std::string>& logLines, std::string& errors);
+// The same for a model file of fileBytes as it was opened, which the
+// program's read holds the answer to.
+bool readAnswer(const uint8_t* data, size_t size, const std::string& path, uint64_t fileBytes,
+                ArticulatedModel& model, std::vector<std::string>& logLines, std::string& errors);
 
 // The reader program beside the running executable.
 std::string programPath();
@@ -87,6 +114,11 @@ std::string programPath();
 // to the importer's log (ModelImportLog). Waits on the calling thread for
 // the reader, for no longer than its time limit once it runs.
 bool read(const ArticulatedModel::Specification& specs, ArticulatedModel& model, std::string& errors);
+
+// The same for files a count opened and checked (modelFileWithinBounds):
+// the reader is given them and reads nothing else.
+bool read(const ArticulatedModel::Specification& specs, const ModelFiles& files, ArticulatedModel& model,
+          std::string& errors);
 
 } // namespace ModelReader
 } // namespace G3D

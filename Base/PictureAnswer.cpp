@@ -9,6 +9,11 @@
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
 
+#include <algorithm>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +103,30 @@ private:
     size_t m_left;
 };
 
+// libtiff's first error of the current request, when keepDecoderLines
+// routes its lines here.
+std::string firstTiffError;
+
+void tiffError(const char* module, const char* format, va_list arguments) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    if (!firstTiffError.empty() || std::strstr(line, "unknown tag"))
+        return;
+    firstTiffError = (module && *module ? std::string(module) + ": " : std::string()) + line;
+}
+
+void tiffWarning(const char*, const char*, va_list) {}
+
+// The refusal with libtiff's error, when it gave one, before its line end.
+std::string withTiffError(std::string refusal) {
+    if (firstTiffError.empty())
+        return refusal;
+    const bool ended = !refusal.empty() && refusal.back() == '\n';
+    if (ended)
+        refusal.pop_back();
+    return refusal + " (" + firstTiffError + ")" + (ended ? "\n" : "");
+}
+
 std::string damaged(const std::string& path) {
     return "Picture file " + path + " could not be read: the reader's answer is damaged.\n";
 }
@@ -108,6 +137,17 @@ namespace {
 bool readPicture(const uint8_t* data, size_t size, const Request& request, fipImage& image, std::string& error,
                  bool& refused);
 } // namespace
+
+uint64_t maxAnswerBytes(const Request& request) {
+    // Magic, outcome, the picture's fields, background, dots, pixel count
+    // and end; a refusal's are fewer.
+    constexpr uint64_t kFields = 4 + 1 + 9 * 4 + 4 + 2 + sizeof(RGBQUAD) + 2 * 4 + 8 + 4;
+    // A row's bytes are at most 16 a pixel (128 bits) plus the 4 its
+    // rounding to 32 bits adds, and there are no more rows than pixels.
+    const uint64_t pixels = std::min<uint64_t>(request.maxPixels, UINT64_MAX / 64);
+    const uint64_t picture = kFields + 256 * sizeof(RGBQUAD) + 256 + 20 * pixels;
+    return std::max<uint64_t>(picture, 4 + 1 + 4 + kMaxTextBytes + 4);
+}
 
 std::string requestBytes(const Request& request) {
     std::string out;
@@ -184,26 +224,32 @@ bool writePicture(const fipImage& image, const AnswerSink& sink) {
     return out.ok();
 }
 
+void keepDecoderLines() {
+    TIFFSetErrorHandler(tiffError);
+    TIFFSetWarningHandler(tiffWarning);
+}
+
 bool answerOf(const Request& request, const AnswerSink& sink) {
+    firstTiffError.clear();
     switch (request.kind) {
     case Kind::Picture: {
         fipImage image;
         std::string error;
-        if (!PictureFile::decodeWithin(image, request.path, request.maxPixels, error))
-            return writeRefusal(error, sink);
+        if (!PictureFile::decodeWithin(image, request.file, request.path, request.maxPixels, error))
+            return writeRefusal(withTiffError(error), sink);
         return writePicture(image, sink);
     }
     case Kind::LayeredMerged: {
         fipImage image;
         std::string error;
-        if (!PsdMergedImage::readImage(request.path, request.maxPixels, image, error))
+        if (!PsdMergedImage::readImage(request.file, request.path, request.maxPixels, image, error))
             return writeRefusal(error, sink);
         return writePicture(image, sink);
     }
     case Kind::Layers: {
         PsdLayerRecords::Layers layers;
         std::string errors, log;
-        PsdFile::FileSource file(request.path);
+        PsdFile::FileSource file(request.file, false);
         if (!file.ok()) {
             errors = "The file cannot be opened.\n";
             return PsdLayersAnswer::write(false, layers, errors, log, sink);

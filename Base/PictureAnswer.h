@@ -31,13 +31,28 @@ enum class Kind : uint32_t {
 struct Request {
     Kind kind = Kind::Picture;
     unsigned long long maxPixels = 0;
+    // Names the file in the lines only: the reader reads file, the
+    // descriptor the program opened and checked, which travels beside the
+    // request's bytes whatever its kind.
     std::string path;
+    int file = -1;
 };
 
 // The longest path a request carries.
 inline constexpr size_t kMaxPathBytes = 4096;
 // The longest request, its path included.
 inline constexpr size_t kMaxRequestBytes = 24 + kMaxPathBytes;
+
+// What the reader says on the socket: that it took a request (before it
+// reads the file), then whether it wrote the answer.
+inline constexpr char kTaken = 2;
+inline constexpr char kWritten = 0;
+inline constexpr char kNotWritten = 1;
+
+// The largest answer a request allows: the refusal's longest line, or a
+// picture within its bound with its palette and transparency table. An
+// answer larger than this is no answer to it, and is never mapped.
+uint64_t maxAnswerBytes(const Request& request);
 
 // A request as its bytes, and back; false for bytes that are no request.
 std::string requestBytes(const Request& request);
@@ -51,6 +66,12 @@ using AnswerSink = std::function<bool(const void* data, size_t size)>;
 // asks for and writes the answer, the picture or the refusal's line, to
 // sink. False when the sink refused a write.
 bool answerOf(const Request& request, const AnswerSink& sink);
+
+// In the reader program: libtiff's lines go to the answer, not to standard
+// error. Of a request's errors the first that says something of the file
+// ends its refusal's line; warnings and the library's own noise (tags it
+// does not know) are dropped.
+void keepDecoderLines();
 
 // Writes a decoded picture, or a refusal, as an answer.
 bool writePicture(const fipImage& image, const AnswerSink& sink);

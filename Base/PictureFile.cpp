@@ -122,17 +122,12 @@ public:
             refusal = fileName(path) + " cannot be opened (" + std::strerror(errno) + "); it was not read.";
             return;
         }
-        struct stat status {};
-        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            refusal = fileName(path) + " is not a regular file; it was not read.";
-            ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
-        fileSize = uint64_t(status.st_size);
+        take(path);
     }
+    // A file opened elsewhere: read at offsets of its own, left open.
+    PictureSource(int fd, const std::string& path) : descriptor(fd), owned(false) { take(path); }
     ~PictureSource() {
-        if (descriptor >= 0)
+        if (descriptor >= 0 && owned)
             ::close(descriptor);
     }
     PictureSource(const PictureSource&) = delete;
@@ -144,6 +139,20 @@ public:
     // Why the file was not opened; empty when it was.
     const std::string& openRefusal() const { return refusal; }
 
+private:
+    void take(const std::string& path) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            refusal = fileName(path) + " is not a regular file; it was not read.";
+            if (owned)
+                ::close(descriptor);
+            descriptor = -1;
+            return;
+        }
+        fileSize = uint64_t(status.st_size);
+    }
+
+public:
     // count bytes of the file from at, or as many as the file holds there.
     HeaderBytes readAt(uint64_t at, size_t count) const {
         HeaderBytes part;
@@ -172,6 +181,7 @@ public:
 
 private:
     int descriptor = -1;
+    bool owned = true;
     uint64_t fileSize = 0;
     std::string refusal;
 };
@@ -1778,19 +1788,18 @@ bool checkWithin(const PictureSource& file, const std::string& path, unsigned lo
 
 } // namespace
 
-std::string Image::pictureRefusal(const std::string& path) {
-    const PictureSource file(path);
+namespace {
+
+std::string refusalOf(const PictureSource& file, const std::string& path) {
     std::string refusal;
     pictureType(file, path, refusal);
     return refusal;
 }
 
-bool Image::isReadableImageFile(const std::string& path) { return pictureRefusal(path).empty(); }
-
-bool Image::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
+bool declaredSizeOf(const PictureSource& file, const std::string& path, unsigned long long& width,
+                    unsigned long long& height) {
     width = 0;
     height = 0;
-    const PictureSource file(path);
     Checked checked;
     std::string refusal;
     if (!checkHeader(file, path, checked, refusal))
@@ -1800,17 +1809,9 @@ bool Image::declaredSize(const std::string& path, unsigned long long& width, uns
     return true;
 }
 
-bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
-    const PictureSource file(path);
-    Checked checked;
-    std::string refusal;
-    return checkWithin(file, path, maxPixels, checked, refusal);
-}
-
-bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,
-                               std::string& error) {
+bool decodeFrom(const PictureSource& file, fipImage& image, const std::string& path, unsigned long long maxPixels,
+                std::string& error) {
     Image::initFreeImage();
-    const PictureSource file(path);
     Checked checked;
     std::string refusal;
     if (!checkWithin(file, path, maxPixels, checked, refusal)) {
@@ -1833,6 +1834,46 @@ bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigne
     }
     image = bitmap;
     return true;
+}
+
+} // namespace
+
+std::string Image::pictureRefusal(const std::string& path) { return refusalOf(PictureSource(path), path); }
+
+bool Image::isReadableImageFile(const std::string& path) { return pictureRefusal(path).empty(); }
+
+bool Image::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
+    return declaredSizeOf(PictureSource(path), path, width, height);
+}
+
+bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
+    const PictureSource file(path);
+    Checked checked;
+    std::string refusal;
+    return checkWithin(file, path, maxPixels, checked, refusal);
+}
+
+bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,
+                               std::string& error) {
+    return decodeFrom(PictureSource(path), image, path, maxPixels, error);
+}
+
+bool PictureFile::decodeWithin(fipImage& image, int fd, const std::string& path, unsigned long long maxPixels,
+                               std::string& error) {
+    return decodeFrom(PictureSource(fd, path), image, path, maxPixels, error);
+}
+
+std::string PictureFile::refusalOf(int fd, const std::string& path) { return G3D::refusalOf(PictureSource(fd, path), path); }
+
+bool PictureFile::declaredSize(int fd, const std::string& path, unsigned long long& width, unsigned long long& height) {
+    return declaredSizeOf(PictureSource(fd, path), path, width, height);
+}
+
+bool PictureFile::declaredSizeWithin(int fd, const std::string& path, unsigned long long maxPixels) {
+    const PictureSource file(fd, path);
+    Checked checked;
+    std::string refusal;
+    return checkWithin(file, path, maxPixels, checked, refusal);
 }
 
 } // namespace G3D

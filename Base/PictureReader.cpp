@@ -3,6 +3,8 @@
 #include <FreeImagePlus.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace G3D {
@@ -42,10 +45,15 @@ struct Reader {
     ~Reader() { ReaderProcess::stop(child); }
 };
 
+// The process this library was loaded in: one forked from it makes no
+// thread of its own (see ReaderProcess::startLasting).
+const pid_t kLoadedIn = getpid();
+
 class Readers {
 public:
     std::unique_ptr<Reader> take(uint64_t memoryBytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        sweep();
         std::vector<std::unique_ptr<Reader>>& idle = m_idle[memoryBytes];
         if (idle.empty())
             return nullptr;
@@ -58,11 +66,33 @@ public:
         std::vector<std::unique_ptr<Reader>>& idle = m_idle[memoryBytes];
         if (idle.size() < kIdleReaders)
             idle.push_back(std::move(reader));
+        // Idle readers' ends are seen while they idle, so that none is left
+        // a zombie until its next picture.
+        if (!m_watching && getpid() == kLoadedIn) {
+            m_watching = true;
+            std::thread([this] {
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    sweep();
+                }
+            }).detach();
+        }
     }
 
 private:
+    // Drops the idle readers that have ended, reaping them. m_mutex held.
+    void sweep() {
+        for (auto& [bytes, idle] : m_idle)
+            idle.erase(std::remove_if(idle.begin(), idle.end(),
+                                      [](const std::unique_ptr<Reader>& r) { return ReaderProcess::hasEnded(r->child); }),
+                       idle.end());
+    }
+
+    // Guards m_idle; the watching thread takes it for each look.
     std::mutex m_mutex;
     std::map<uint64_t, std::vector<std::unique_ptr<Reader>>> m_idle;
+    bool m_watching = false;
 };
 
 Readers& readers() {
@@ -80,10 +110,18 @@ Readers& readers() {
     return *all;
 }
 
+// A reader that cannot be started is said to the user once, and its line
+// ends the refusal.
+std::string saidNotStarted(const std::string& program, const std::string& why) {
+    ReaderProcess::sayCannotStart(program, "Pictures cannot be read: " + why + ".");
+    return why;
+}
+
 std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, bool lasting, std::string& why) {
     const std::string program = ReaderProcess::programPath(kProgramName);
-    if (access(program.c_str(), X_OK) != 0) {
-        why = "the reader program " + program + " is missing";
+    const std::string refused = ReaderProcess::cannotStart(program);
+    if (!refused.empty()) {
+        why = saidNotStarted(program, refused);
         return nullptr;
     }
     int pair[2];
@@ -104,11 +142,19 @@ std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, bool lastin
         why = "the reader program could not be started";
         return nullptr;
     }
+    if (reader->child.startError != 0) {
+        why = saidNotStarted(program, "the reader program " + program +
+                                          " cannot be started: " + std::strerror(reader->child.startError));
+        return nullptr;
+    }
     return reader;
 }
 
-bool sendRequest(int socket, const std::string& bytes, int answer) {
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+// The request's bytes with its descriptors: the answer's memory, then the
+// file to read.
+bool sendRequest(int socket, const std::string& bytes, int answer, int file) {
+    const int descriptors[2] = {answer, file};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
     iovec part{const_cast<char*>(bytes.data()), bytes.size()};
     msghdr message{};
     message.msg_iov = &part;
@@ -118,13 +164,110 @@ bool sendRequest(int socket, const std::string& bytes, int answer) {
     cmsghdr* c = CMSG_FIRSTHDR(&message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &answer, sizeof(int));
+    c->cmsg_len = CMSG_LEN(sizeof descriptors);
+    std::memcpy(CMSG_DATA(c), descriptors, sizeof descriptors);
     ssize_t sent;
     do
         sent = sendmsg(socket, &message, MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     return sent == ssize_t(bytes.size());
+}
+
+// One byte the reader said, or -1 when it said none.
+int said(const Reader& reader) {
+    char byte = 0;
+    ssize_t got;
+    do
+        got = recv(reader.socket.get(), &byte, 1, MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    return got == 1 ? byte : -1;
+}
+
+// Signals that end a reader on its picture (its own crash, a limit, the
+// filter) rather than from outside.
+bool endsOnThePicture(const ReaderProcess::Finished& finished) {
+    if (finished.ending != ReaderProcess::Ending::Signalled)
+        return true;
+    switch (finished.value) {
+    case SIGSEGV: case SIGBUS: case SIGILL: case SIGFPE: case SIGABRT: case SIGTRAP: case SIGSYS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How one reader served a request.
+enum class Served {
+    // It answered: the answer is in the request's memory.
+    Answered,
+    // It ended or stopped before it took the request: the reader's fault,
+    // and the picture is worth another reader.
+    NotTaken,
+    // It ended on the picture, or gave no answer: refused with why.
+    Failed,
+};
+
+Served serve(Reader& reader, const std::string& bytes, int answer, int file, unsigned seconds,
+             const ReaderProcess::Limits& requestLimits, std::string& why) {
+    using ReaderProcess::Wait;
+    if (!sendRequest(reader.socket.get(), bytes, answer, file))
+        return Served::NotTaken;
+    const auto deadline = ReaderProcess::Clock::now() + std::chrono::seconds(seconds);
+    ReaderProcess::Finished finished;
+    // Until it says it took the request, looked at every 100 ms: a reader
+    // stopped from outside is not waited on for the picture's whole time.
+    for (;;) {
+        const auto step = std::min(deadline, ReaderProcess::Clock::now() + std::chrono::milliseconds(100));
+        Wait waited = ReaderProcess::waitUntil(reader.child, reader.socket.get(), step, finished);
+        if (waited == Wait::Also) {
+            const int byte = said(reader);
+            if (byte == PictureAnswer::kTaken)
+                break;
+            reader.socket.reset();
+            if (byte >= 0) {
+                ReaderProcess::stop(reader.child);
+                why = "the reader's answer is damaged";
+                return Served::Failed;
+            }
+            // Its socket closed as it ended: its end tells why.
+            ReaderProcess::await(reader.child, -1, ReaderProcess::Clock::now() + std::chrono::seconds(1), finished);
+            waited = Wait::Ended;
+        }
+        if (waited == Wait::Ended) {
+            if (!endsOnThePicture(finished))
+                return Served::NotTaken;
+            why = ReaderProcess::reasonOf(finished, requestLimits);
+            if (why.empty())
+                why = "the reader stopped before its answer";
+            return Served::Failed;
+        }
+        if (ReaderProcess::Clock::now() >= deadline || ReaderProcess::isStopped(reader.child)) {
+            ReaderProcess::stop(reader.child);
+            return Served::NotTaken;
+        }
+    }
+    bool answered = ReaderProcess::await(reader.child, reader.socket.get(), deadline, finished);
+    int outcome = PictureAnswer::kNotWritten;
+    if (answered) {
+        outcome = said(reader);
+        if (outcome < 0) {
+            // The reader ended with its answer unsaid.
+            reader.socket.reset();
+            ReaderProcess::await(reader.child, -1, ReaderProcess::Clock::now() + std::chrono::seconds(1), finished);
+            answered = false;
+        }
+    }
+    if (!answered) {
+        why = ReaderProcess::reasonOf(finished, requestLimits);
+        if (why.empty())
+            why = "the reader stopped before its answer";
+        return Served::Failed;
+    }
+    if (outcome != PictureAnswer::kWritten) {
+        why = "the reader's answer is damaged";
+        return Served::Failed;
+    }
+    return Served::Answered;
 }
 
 } // namespace
@@ -166,6 +309,11 @@ bool exchange(const PictureAnswer::Request& request, uint64_t fileBytes, const A
         return take(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), error);
     }
     const std::string failed = "Picture file " + request.path + " could not be read: ";
+    // A reader reads only a file the program opened.
+    if (request.file < 0) {
+        error += failed + "the file was not opened.\n";
+        return false;
+    }
     // A warm reader's limits allow for any file up to kWarmFileBytes, so
     // that readers of one bound serve each other's pictures.
     const bool warm = fileBytes <= kWarmFileBytes;
@@ -174,77 +322,56 @@ bool exchange(const PictureAnswer::Request& request, uint64_t fileBytes, const A
     ReaderProcess::Limits requestLimits = processLimits;
     requestLimits.seconds = limitsFor(request.maxPixels, fileBytes).seconds;
 
-    FileDescriptor answer(memfd_create("quarvel-picture-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (answer.get() < 0) {
-        error += failed + "no room for the reader's answer.\n";
-        return false;
-    }
     const std::string bytes = PictureAnswer::requestBytes(request);
-    bool answered = false;
-    ReaderProcess::Finished finished;
+    // The slot is held until the answer has been taken, so that the
+    // readers' memory together counts the answer the program maps.
+    const ReaderProcess::Slot slot(processLimits.memoryBytes);
     std::unique_ptr<Reader> reader;
-    {
-        const ReaderProcess::Slot slot(processLimits.memoryBytes);
-        if (warm) {
+    FileDescriptor answer;
+    std::string why;
+    // A reader that did no work on the picture is the reader's fault: the
+    // picture is tried once more, on a fresh reader.
+    Served served = Served::NotTaken;
+    for (int attempt = 0; attempt < 2 && served == Served::NotTaken; ++attempt) {
+        answer.reset(memfd_create("quarvel-picture-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+        if (answer.get() < 0) {
+            error += failed + "no room for the reader's answer.\n";
+            return false;
+        }
+        reader.reset();
+        if (warm && attempt == 0) {
             reader = readers().take(processLimits.memoryBytes);
             // One without the processor time this request may need is let go.
             if (reader && ReaderProcess::processorSeconds(reader->child) + requestLimits.seconds + 1 >
                               double(kWarmProcessorSeconds))
                 reader.reset();
         }
-        std::string why;
         if (!reader)
             reader = started(processLimits, warm, why);
         if (!reader) {
             error += failed + why + ".\n";
             return false;
         }
-        if (!sendRequest(reader->socket.get(), bytes, answer.get())) {
-            // A reader that has ended since its last picture: a fresh one.
-            reader = started(processLimits, warm, why);
-            if (!reader || !sendRequest(reader->socket.get(), bytes, answer.get())) {
-                error += failed + (why.empty() ? "the reader program could not be started" : why) + ".\n";
-                return false;
-            }
-        }
-        const auto deadline = ReaderProcess::Clock::now() + std::chrono::seconds(requestLimits.seconds);
-        answered = ReaderProcess::await(reader->child, reader->socket.get(), deadline, finished);
+        served = serve(*reader, bytes, answer.get(), request.file, requestLimits.seconds, requestLimits, why);
     }
-    char said = 1;
-    if (answered) {
-        ssize_t got;
-        do
-            got = recv(reader->socket.get(), &said, 1, MSG_DONTWAIT);
-        while (got < 0 && errno == EINTR);
-        if (got != 1) {
-            // The reader ended with its answer unsaid.
-            reader->socket.reset();
-            answered = ReaderProcess::await(reader->child, -1, ReaderProcess::Clock::now() + std::chrono::seconds(1),
-                                            finished);
-            answered = false;
-        }
-    }
-    if (!answered) {
-        std::string reason = ReaderProcess::reasonOf(finished, requestLimits);
-        if (reason.empty())
-            reason = "the reader stopped before its answer";
-        error += failed + reason + ".\n";
-        return false;
-    }
-    if (said != 0) {
-        error += failed + "the reader's answer is damaged.\n";
+    if (served == Served::NotTaken)
+        why = "the reader stopped before it took the picture, twice";
+    if (served != Served::Answered) {
+        error += failed + why + ".\n";
         return false;
     }
     // A reader that kept the answer can no longer change its size under
-    // the mapping below.
+    // the mapping below, and an answer larger than the request allows is
+    // never mapped.
     struct stat info {};
-    if (fcntl(answer.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0 ||
-        fstat(answer.get(), &info) != 0 || info.st_size <= 0) {
+    if (fcntl(answer.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0 ||
+        fstat(answer.get(), &info) != 0 || info.st_size <= 0 ||
+        uint64_t(info.st_size) > PictureAnswer::maxAnswerBytes(request)) {
         error += failed + "the reader's answer is damaged.\n";
         return false;
     }
     const size_t size = size_t(info.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, answer.get(), 0);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, answer.get(), 0);
     if (mapped == MAP_FAILED) {
         error += failed + "no room for the reader's answer.\n";
         return false;

@@ -33,8 +33,9 @@ inline constexpr uint64_t kWarmFileBytes = uint64_t(64) << 20;
 // double the memory and take four times the time.
 ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes);
 
-// Decodes what request asks for through a reader, for a file of fileBytes,
-// into image. A refusal's line, or why the reader gave no picture
+// Decodes what request asks for through a reader, for a file of fileBytes
+// (request.file, which the reader is given and reads: the caller opened and
+// checked it), into image. A refusal's line, or why the reader gave no picture
 // ("Picture file a.png could not be read: took longer than 10 s."), is
 // appended to error, ending in "\n". Waits on the calling thread for no
 // longer than the request's time limit once a reader serves it.

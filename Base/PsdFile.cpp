@@ -82,8 +82,11 @@ std::string fileName(const std::string& path) {
 
 } // namespace
 
-FileSource::FileSource(const std::string& path) {
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+FileSource::FileSource(const std::string& path)
+    : FileSource(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), true) {}
+
+FileSource::FileSource(int fd, bool owned) {
+    m_fd = owned || fd < 0 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat info {};
     if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode))
         m_notRegular = true;

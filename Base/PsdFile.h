@@ -65,6 +65,9 @@ public:
 class FileSource : public Source {
 public:
     explicit FileSource(const std::string& path);
+    // A file opened elsewhere, read at offsets of its own; a descriptor not
+    // owned is left as it is (a copy of it is read).
+    FileSource(int fd, bool owned);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;

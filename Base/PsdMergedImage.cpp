@@ -210,12 +210,43 @@ bool PsdMergedImage::declaredSize(const std::string& path, unsigned long long& w
     return PsdFile::declaredSize(path, width, height);
 }
 
+bool PsdMergedImage::declaredSize(int fd, unsigned long long& width, unsigned long long& height) {
+    PsdFile::FileSource file(fd, false);
+    PsdFile::Header header;
+    if (!file.ok() || !PsdFile::readHeader(file, header))
+        return false;
+    width = header.width;
+    height = header.height;
+    return true;
+}
+
+namespace {
+
+bool readFrom(PsdFile::FileSource& file, const std::string& path, unsigned long long maxPixels,
+              PsdMergedImage::Target& out, std::string& error);
+
+} // namespace
+
 bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels, Target& out, std::string& error) {
+    PsdFile::FileSource file(path);
+    return readFrom(file, path, maxPixels, out, error);
+}
+
+bool PsdMergedImage::read(int fd, const std::string& path, unsigned long long maxPixels, Target& out,
+                          std::string& error) {
+    PsdFile::FileSource file(fd, false);
+    return readFrom(file, path, maxPixels, out, error);
+}
+
+namespace {
+
+bool readFrom(PsdFile::FileSource& file, const std::string& path, unsigned long long maxPixels,
+              PsdMergedImage::Target& out, std::string& error) {
+    using Layout = PsdMergedImage::Layout;
     const auto refuse = [&](const std::string& why) {
         error = path + ": " + why + "; it was not read.";
         return false;
     };
-    PsdFile::FileSource file(path);
     if (!file.ok())
         return refuse("it is not a file that can be read");
     PsdFile::Header header;
@@ -232,19 +263,19 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     if (header.depth != 8)
         return refuse("it is a PSD picture of " + std::to_string(header.depth) +
                       " bits per channel; only 8-bit PSD pictures are read");
-    if (layout.mode != kModeRGB && layout.mode != kModeGrey) {
+    if (layout.mode != PsdMergedImage::kModeRGB && layout.mode != PsdMergedImage::kModeGrey) {
         const char* name = modeName(layout.mode);
         return refuse(std::string("it is a PSD picture in ") +
                       (name ? std::string(name) : "colour mode " + std::to_string(layout.mode)) +
                       " colour; only RGB and greyscale PSD pictures are read");
     }
-    if (layout.width == 0 || layout.height == 0 || layout.width > kMaxSide || layout.height > kMaxSide ||
+    if (layout.width == 0 || layout.height == 0 || layout.width > PsdMergedImage::kMaxSide || layout.height > PsdMergedImage::kMaxSide ||
         uint64_t(layout.width) * layout.height > maxPixels) {
         error = "Image has an unsupported size: " + path;
         return false;
     }
-    const unsigned colours = layout.mode == kModeRGB ? 3 : 1;
-    if (layout.channels < colours || layout.channels > kMaxChannels)
+    const unsigned colours = layout.mode == PsdMergedImage::kModeRGB ? 3 : 1;
+    if (layout.channels < colours || layout.channels > PsdMergedImage::kMaxChannels)
         return refuse("its header is damaged");
     PsdFile::Sections sections;
     // Resource blocks past their section are no reason to leave the
@@ -256,10 +287,12 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
     layout.identifiers = sections.identifiers;
     layout.layerCount = sections.layerCount;
     std::string why;
-    if (!readImageData(file, layout, out, why))
+    if (!PsdMergedImage::readImageData(file, layout, out, why))
         return refuse(why);
     return true;
 }
+
+} // namespace
 
 namespace {
 
@@ -288,6 +321,12 @@ bool PsdMergedImage::readImage(const std::string& path, unsigned long long maxPi
                                std::string& error) {
     FreeImageTarget target(image);
     return read(path, maxPixels, target, error);
+}
+
+bool PsdMergedImage::readImage(int fd, const std::string& path, unsigned long long maxPixels, fipImage& image,
+                               std::string& error) {
+    FreeImageTarget target(image);
+    return read(fd, path, maxPixels, target, error);
 }
 
 } // namespace G3D

@@ -78,11 +78,17 @@ public:
     // read, into a 32-bit FreeImage picture: what the picture reader decodes
     // for Image::loadLayeredWithin.
     static bool readImage(const std::string& path, unsigned long long maxPixels, fipImage& image, std::string& error);
+    // The same from an open file, read at offsets of their own (path only
+    // names it in the line): what the picture reader decodes.
+    static bool read(int fd, const std::string& path, unsigned long long maxPixels, Target& out, std::string& error);
+    static bool readImage(int fd, const std::string& path, unsigned long long maxPixels, fipImage& image,
+                          std::string& error);
     // The image data section (source at its compression code) of a file of
     // that layout; error as read's, without the file's name.
     static bool readImageData(Source& source, const Layout& layout, Target& out, std::string& error);
     // The size a PSD file's header declares; false for no PSD file.
     static bool declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height);
+    static bool declaredSize(int fd, unsigned long long& width, unsigned long long& height);
     // The channel that is transparency, or -1; unblend whether the colours
     // were blended with white.
     static int transparencyChannel(const Layout& layout, bool& unblend);

@@ -1,5 +1,6 @@
 #include "Base/ReaderProcess.h"
 
+#include "Base/ReaderSandbox.h"
 #include "Base/System.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -101,9 +104,44 @@ Finished finishedOf(int status) {
             out.ending = Ending::TimedOut;
         if (out.value == SIGXFSZ)
             out.ending = Ending::OverMemory;
+        if (out.value == SIGSYS)
+            out.ending = Ending::Filtered;
     }
     return out;
 }
+
+// Said once in the program's life: readers that run without their filter.
+void noteUnfiltered() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (err)
+            *err << "The readers run without their filter: the kernel refused it.\n";
+    });
+}
+
+// Reads what the reader wrote on its end descriptor, which poll found
+// readable: true at its end (nothing more to read), false after bytes,
+// whatever they are (only the note means anything).
+bool readEnd(Child& child) {
+    char notes[64];
+    ssize_t got;
+    do
+        got = ::read(child.ended.get(), notes, sizeof notes);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0)
+        return true;
+    if (!child.noted && std::memchr(notes, kUnfilteredNote, size_t(got))) {
+        child.noted = true;
+        noteUnfiltered();
+    }
+    return false;
+}
+
+std::mutex& noticeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+StartFailureNotice notice = nullptr;
 
 Finished killed(Child& child, Ending ending) {
     kill(child.pid, SIGKILL);
@@ -181,7 +219,10 @@ Limits withinOwnLimits(Limits limits) {
 std::string reasonOf(const Finished& finished, const Limits& limits) {
     switch (finished.ending) {
     case Ending::NotStarted:
-        return "the reader program could not be started";
+        return std::string("the reader program could not be started") +
+               (finished.error ? std::string(": ") + std::strerror(finished.error) : std::string());
+    case Ending::Filtered:
+        return ReaderSandbox::kRefusal;
     case Ending::TimedOut:
         return "took longer than " + std::to_string(limits.seconds) + " s";
     case Ending::OverMemory:
@@ -208,6 +249,22 @@ void FileDescriptor::reset(int fd) {
     m_fd = fd;
 }
 
+bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& size, std::string& error) {
+    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        error += name + " cannot be opened (" + std::strerror(errno) + "); it was not read.\n";
+        return false;
+    }
+    struct stat info {};
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error += name + " is not a regular file; it was not read.\n";
+        return false;
+    }
+    size = uint64_t(info.st_size);
+    return true;
+}
+
 std::string programPath(const char* name) {
     const std::string executable = System::currentProgramFilename();
     const std::filesystem::path folder =
@@ -215,14 +272,51 @@ std::string programPath(const char* name) {
     return (folder / name).string();
 }
 
+std::string cannotStart(const std::string& program) {
+    struct stat info {};
+    int error = 0;
+    if (::stat(program.c_str(), &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EACCES;
+    else if (access(program.c_str(), X_OK) != 0)
+        error = errno;
+    if (error == 0)
+        return {};
+    return "the reader program " + program + " cannot be started: " + std::strerror(error);
+}
+
+void setStartFailureNotice(StartFailureNotice given) {
+    std::lock_guard<std::mutex> lock(noticeMutex());
+    notice = given;
+}
+
+void sayCannotStart(const std::string& program, const std::string& line) {
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> lock(noticeMutex());
+    if (!said.insert(program).second)
+        return;
+    if (err)
+        *err << line << (line.empty() || line.back() != '\n' ? "\n" : "");
+    if (notice)
+        notice(line);
+}
+
 Slot::Slot(uint64_t memoryBytes) : m_bytes(memoryBytes) { slots().acquire(m_bytes); }
 
 Slot::~Slot() { slots().release(m_bytes); }
 
 bool start(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child) {
+    return start(arguments, limits, answer, {}, child);
+}
+
+bool start(const std::vector<std::string>& arguments, const Limits& limits, int answer,
+           const std::vector<int>& files, Child& child) {
     child.pid = -1;
     child.ended.reset();
     child.reaped = false;
+    child.noted = false;
+    child.startError = 0;
     child.limits = limits;
     if (arguments.empty())
         return false;
@@ -243,11 +337,14 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
     // The importer zeroes a 16 MB read block for every OBJ file: in huge
     // pages a fresh process takes it in a few faults instead of thousands.
     // In checker builds a crash of the reader ends it with its signal,
-    // as in any other build, not with the checker's report and exit code.
+    // as in any other build, not with the checker's report and exit code;
+    // and a reader's memory goes with its process, while the leak check's
+    // stopping of the world (a process of its own, tracing) is what the
+    // readers' filter forbids: no leak check in readers.
     std::vector<std::pair<std::string, std::string>> added{{"GLIBC_TUNABLES=", "glibc.malloc.hugetlb=1"}};
     if (kSanitizerBuild) {
         const char* signals = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
-        added.emplace_back("ASAN_OPTIONS=", signals);
+        added.emplace_back("ASAN_OPTIONS=", std::string(signals) + ":detect_leaks=0");
         added.emplace_back("TSAN_OPTIONS=", signals);
     }
     std::vector<std::string> environment;
@@ -286,6 +383,12 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
     // A checker's report goes where the program's own would.
     const int errorFd = kSanitizerBuild ? 2 : nullFd;
     const pid_t parent = getpid();
+    // Where each descriptor waits before it is placed: above every place.
+    const int above = kFirstFileDescriptor + int(files.size());
+    std::vector<int> fileCopies(files.size(), -1);
+    // Set by the child when it cannot run the program (it shares this
+    // memory until it runs it).
+    volatile int startError = 0;
 
     // No handler of the program may run in the child, which shares its
     // memory until it runs the reader: every signal waits, and the reader
@@ -304,19 +407,28 @@ bool start(const std::vector<std::string>& arguments, const Limits& limits, int 
             _exit(kExitNotStarted);
         // Above the descriptors placed below, so that none is overwritten
         // before it is placed; everything else closes at exec.
-        const int answerCopy = fcntl(answer, F_DUPFD, 5);
-        const int done = fcntl(writeFd, F_DUPFD, 5);
-        const int errors = fcntl(errorFd, F_DUPFD, 5);
+        const int answerCopy = fcntl(answer, F_DUPFD, above);
+        const int done = fcntl(writeFd, F_DUPFD, above);
+        const int errors = fcntl(errorFd, F_DUPFD, above);
+        for (size_t i = 0; i < files.size(); ++i)
+            if ((fileCopies[i] = fcntl(files[i], F_DUPFD, above)) < 0)
+                _exit(kExitNotStarted);
         if (answerCopy < 0 || done < 0 || errors < 0 || dup2(nullFd, 0) < 0 || dup2(nullFd, 1) < 0 ||
-            dup2(errors, 2) < 0 || dup2(answerCopy, 3) < 0 || dup2(done, 4) < 0 ||
-            close_range(5, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            dup2(errors, 2) < 0 || dup2(answerCopy, 3) < 0 || dup2(done, kEndDescriptor) < 0)
+            _exit(kExitNotStarted);
+        for (size_t i = 0; i < files.size(); ++i)
+            if (dup2(fileCopies[i], kFirstFileDescriptor + int(i)) < 0)
+                _exit(kExitNotStarted);
+        if (close_range(unsigned(above), ~0U, CLOSE_RANGE_CLOEXEC) != 0)
             _exit(kExitNotStarted);
         execve(argv[0], argv.data(), envp.data());
+        startError = errno;
         _exit(kExitNotStarted);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (pid < 0)
         return false;
+    child.startError = startError;
     child.pid = pid;
     child.ended = std::move(statusRead);
     return true;
@@ -343,12 +455,12 @@ bool startLasting(const std::vector<std::string>& arguments, const Limits& limit
     return current->start(arguments, limits, answer, child);
 }
 
-bool await(Child& child, int also, Clock::time_point deadline, Finished& finished) {
+Wait waitUntil(Child& child, int also, Clock::time_point until, Finished& finished) {
     finished = {};
     if (child.pid <= 0 || child.reaped)
-        return false;
+        return Wait::Ended;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0)
             break;
         // Resident memory is looked at every 20 ms where it is watched.
@@ -357,16 +469,16 @@ bool await(Child& child, int also, Clock::time_point deadline, Finished& finishe
         const int ready = poll(watched, also >= 0 ? 2 : 1, wait);
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0 && watched[0].revents != 0) {
+        if (ready > 0 && watched[0].revents != 0 && readEnd(child)) {
             finished = finishedOf(waitFor(child.pid, 0));
             child.reaped = true;
-            return false;
+            return Wait::Ended;
         }
         if (ready > 0 && also >= 0 && watched[1].revents != 0)
-            return true;
+            return Wait::Also;
         if (kSanitizerBuild && residentBytes(child.pid) > child.limits.memoryBytes) {
             finished = killed(child, Ending::OverMemory);
-            return false;
+            return Wait::Ended;
         }
     }
     // Past its time, unless it ended just now with its end held open by a
@@ -375,10 +487,54 @@ bool await(Child& child, int also, Clock::time_point deadline, Finished& finishe
     if (status != -1) {
         finished = finishedOf(status);
         child.reaped = true;
+        return Wait::Ended;
+    }
+    return Wait::Passed;
+}
+
+bool await(Child& child, int also, Clock::time_point deadline, Finished& finished) {
+    switch (waitUntil(child, also, deadline, finished)) {
+    case Wait::Also:
+        return true;
+    case Wait::Ended:
         return false;
+    case Wait::Passed:
+        break;
     }
     finished = killed(child, Ending::TimedOut);
     return false;
+}
+
+bool isStopped(const Child& child) {
+    if (child.pid <= 0 || child.reaped)
+        return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(child.pid));
+    FILE* stat = std::fopen(path, "r");
+    if (!stat)
+        return false;
+    char line[1024];
+    const size_t size = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    line[size] = 0;
+    const char* after = std::strrchr(line, ')');
+    return after && after[1] == ' ' && (after[2] == 'T' || after[2] == 't');
+}
+
+bool hasEnded(Child& child) {
+    if (child.pid <= 0 || child.reaped)
+        return true;
+    // A reader that writes without end is not waited on here.
+    for (int reads = 0;; ++reads) {
+        pollfd watched{child.ended.get(), POLLIN, 0};
+        if (reads == 16 || poll(&watched, 1, 0) <= 0 || watched.revents == 0)
+            return false;
+        if (readEnd(child))
+            break;
+    }
+    waitFor(child.pid, 0);
+    child.reaped = true;
+    return true;
 }
 
 void stop(Child& child) {
@@ -406,12 +562,15 @@ double processorSeconds(const Child& child) {
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-Finished run(const std::vector<std::string>& arguments, const Limits& limits, int answer) {
+Finished run(const std::vector<std::string>& arguments, const Limits& limits, int answer,
+             const std::vector<int>& files) {
     Child child;
-    if (!start(arguments, limits, answer, child))
+    if (!start(arguments, limits, answer, files, child))
         return {};
     Finished finished;
     await(child, -1, Clock::now() + std::chrono::seconds(limits.seconds), finished);
+    if (finished.ending == Ending::NotStarted)
+        finished.error = child.startError;
     return finished;
 }
 

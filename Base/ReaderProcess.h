@@ -24,6 +24,15 @@ inline constexpr bool kSanitizerBuild = true;
 inline constexpr bool kSanitizerBuild = false;
 #endif
 
+// The descriptor a reader holds until it ends (the program sees its end
+// there); a reader whose filter the kernel refused writes kUnfilteredNote
+// on it once.
+inline constexpr int kEndDescriptor = 4;
+inline constexpr char kUnfilteredNote = 'U';
+// The first of the files a reader is given at its start (start's files),
+// in their order.
+inline constexpr int kFirstFileDescriptor = 5;
+
 // A reader's exit code when its memory ran out.
 inline constexpr int kExitOutOfMemory = 3;
 // The exit code of a reader that could not run its program.
@@ -39,12 +48,29 @@ struct Limits {
 // may take.
 Limits withinOwnLimits(Limits limits);
 
-enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted };
+enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted, Filtered };
 
 struct Finished {
     Ending ending = Ending::NotStarted;
     int value = 0; // exit code or signal
+    // NotStarted: the system's reason the program could not be run (errno).
+    int error = 0;
 };
+
+// Why a reader program cannot be started, in the system's words ("the
+// reader program /x/QuarvelPictureReader cannot be started: Permission
+// denied"); empty when it can be, as far as the program can tell before
+// starting it.
+std::string cannotStart(const std::string& program);
+
+// Where the user is told, once in the program's life, that a reader cannot
+// be started: the interface installs it; without one the line goes to the
+// log. Each reader program's first such line is said and logged; the
+// refusals that follow carry the reason themselves.
+using StartFailureNotice = void (*)(const std::string& line);
+void setStartFailureNotice(StartFailureNotice notice);
+// Says line through the notice and the log, once for each program name.
+void sayCannotStart(const std::string& program, const std::string& line);
 
 // Why a reader that finished so did not give its answer, as the end of a
 // refusal line ("took longer than 10 s", "the reader stopped with signal
@@ -71,14 +97,20 @@ private:
     int m_fd;
 };
 
+// Opens path once, without waiting, so that a pipe or a device is refused
+// rather than waited on: every check and the reader then read this open
+// file, whatever the path names meanwhile. size gets its size. False, with
+// the line in error ("a.png is not a regular file; it was not read."), for
+// a file that cannot be opened or is not regular.
+bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& size, std::string& error);
+
 // A reader program beside the running executable.
 std::string programPath(const char* name);
 
 // At most kMaxReadersAtOnce readers run at once, and their memory limits
 // together stay within kMemoryBudget (a reader whose limit alone passes it
-// runs alone); other reads wait for their turn. A slot is held for one
-// request, while a reader works on it: a warm reader waiting between
-// requests holds none.
+// runs alone); other reads wait for their turn. A warm reader holds its
+// slot while it serves a request, until its answer has been taken.
 inline constexpr unsigned kMaxReadersAtOnce = 8;
 inline constexpr uint64_t kMemoryBudget = uint64_t(8) << 30;
 
@@ -101,10 +133,15 @@ struct Child {
     Limits limits;
     // Reaped: the reader's end is known and its pid is no longer ours.
     bool reaped = false;
+    // It said that it runs without its filter.
+    bool noted = false;
+    // Why the program could not be run (errno), when it could not.
+    int startError = 0;
 };
 
 // Starts program (arguments[0] is its path) under limits, with descriptor
-// answer as its descriptor 3 and nothing else of the program's open; its
+// answer as its descriptor 3, its end as kEndDescriptor and nothing else of
+// the program's open; its
 // standard streams are /dev/null, but for standard error in checker builds,
 // which is the program's, so that a checker's report is seen. The reader is
 // killed when the thread that starts it ends (the parent-death signal
@@ -112,9 +149,19 @@ struct Child {
 // thread that lives as long as the program (startLasting).
 bool start(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child);
 
+// The same, with files placed at kFirstFileDescriptor on in their order:
+// the outside files the program opened and checked, which the reader
+// reads instead of any path.
+bool start(const std::vector<std::string>& arguments, const Limits& limits, int answer,
+           const std::vector<int>& files, Child& child);
+
 // start, from the one thread of the program that lives as long as it; the
 // calling thread waits for the start only.
 bool startLasting(const std::vector<std::string>& arguments, const Limits& limits, int answer, Child& child);
+
+// Whether the reader has ended, reaping it when it has; never waits. For a
+// reader that idles between requests, so that its end leaves no zombie.
+bool hasEnded(Child& child);
 
 using Clock = std::chrono::steady_clock;
 
@@ -125,6 +172,15 @@ using Clock = std::chrono::steady_clock;
 // finished (reaped).
 bool await(Child& child, int also, Clock::time_point deadline, Finished& finished);
 
+// How waitUntil ended.
+enum class Wait { Also, Ended, Passed };
+
+// As await, but a reader still running at until is left running (Passed).
+Wait waitUntil(Child& child, int also, Clock::time_point until, Finished& finished);
+
+// Whether the reader is stopped (by a signal or a tracer).
+bool isStopped(const Child& child);
+
 // Kills the reader if it runs, and reaps it.
 void stop(Child& child);
 
@@ -132,7 +188,8 @@ void stop(Child& child);
 double processorSeconds(const Child& child);
 
 // start, then await the reader's end for no longer than its time limit.
-Finished run(const std::vector<std::string>& arguments, const Limits& limits, int answer);
+Finished run(const std::vector<std::string>& arguments, const Limits& limits, int answer,
+             const std::vector<int>& files = {});
 
 } // namespace ReaderProcess
 } // namespace G3D

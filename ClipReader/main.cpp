@@ -9,6 +9,7 @@
 #include "Base/ClipAnswer.h"
 #include "Base/ClipDecoder.h"
 #include "Base/ReaderProcess.h"
+#include "Base/ReaderSandbox.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -70,6 +71,11 @@ int main(int argc, char**) {
     av_log_set_level(AV_LOG_QUIET);
     // Memory past the limit is told apart from a crash by the exit code.
     std::set_new_handler([] { _exit(G3D::ReaderProcess::kExitOutOfMemory); });
+    // FFmpeg's demuxers and decoders are built in: nothing more is loaded
+    // once it runs, and a decoder may use threads of its own.
+    G3D::ReaderSandbox::Allowance allowance;
+    allowance.threads = true;
+    G3D::ReaderSandbox::enter(allowance);
     G3D::ClipAnswer::Request request;
     int file = -1, answer = -1;
     while (nextRequest(request, file, answer)) {

@@ -4,6 +4,7 @@
 #include "Base/PictureReader.h"
 #include "Base/PsdFile.h"
 #include "Base/PsdLayersAnswer.h"
+#include "Base/ReaderProcess.h"
 #include "Base/StringUtils.h"
 #include "Base/SaveFile.h"
 #include "Core/Canvas.h"
@@ -212,19 +213,17 @@ const std::vector<G3D::uint8>& PSD::appleRGBProfile() {
 Canvas* PSD::load(const std::string& path, std::string& errors) {
     std::ostream& log = logStream();
     log << "PSD load: " << path << "\n" << std::string(44, '-') << "\n";
-    // A FIFO or a device is refused here, without waiting on it; the file
-    // itself is read by the picture reader.
-    const std::string refusal = G3D::PsdFile::notRegularRefusal(path);
-    if (!refusal.empty()) {
-        errors += refusal + "\n";
+    // Opened once, a FIFO or a device refused without waiting on it: the
+    // picture reader reads this file, whatever the path names meanwhile.
+    uint64_t fileBytes = 0;
+    G3D::ReaderProcess::FileDescriptor file;
+    if (!G3D::ReaderProcess::openRegularFile(path, file, fileBytes, errors))
         return nullptr;
-    }
-    std::error_code failed;
-    const std::uintmax_t fileBytes = std::filesystem::file_size(path, failed);
     G3D::PictureAnswer::Request request;
     request.kind = G3D::PictureAnswer::Kind::Layers;
     request.maxPixels = kMaxLayerPixels;
     request.path = path;
+    request.file = file.get();
     Canvas* canvas = nullptr;
     const auto take = [&](const G3D::uint8* data, size_t size, std::string& why) {
         G3D::PsdLayersAnswer::Answer answer;
@@ -251,7 +250,7 @@ Canvas* PSD::load(const std::string& path, std::string& errors) {
             canvas = canvasOf(answer);
         return answer.read;
     };
-    G3D::PictureReader::exchange(request, failed ? 0 : uint64_t(fileBytes), take, errors);
+    G3D::PictureReader::exchange(request, fileBytes, take, errors);
     return canvas;
 }
 

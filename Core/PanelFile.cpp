@@ -67,6 +67,12 @@ bool readFileBytes(const std::string& path, G3D::int64 offset, G3D::int64 size, 
     return bool(file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)));
 }
 
+} // namespace
+
+// Named, not anonymous: a panel's encoded save (declared in its header)
+// holds these.
+namespace PanelFileParts {
+
 // One block of the file: compressed now from memory, or the stored bytes
 // of the old file copied unchanged.
 struct FileBlock {
@@ -77,6 +83,17 @@ struct FileBlock {
     const G3D::uint8* data() const { return isFresh ? fresh.getCArray() : stored.data(); }
     G3D::int64 size() const { return isFresh ? fresh.size() : static_cast<G3D::int64>(stored.size()); }
 };
+
+struct BlockSizes {
+    uint32_t panelData = 0, canvas = 0, stage = 0;
+};
+
+} // namespace PanelFileParts
+
+namespace {
+
+using PanelFileParts::BlockSizes;
+using PanelFileParts::FileBlock;
 
 // Writes the file's parts in their order: header, preview, panel data, then
 // the canvas and stage blocks.
@@ -94,10 +111,6 @@ void writeParts(G3D::SaveFile& file, const G3D::BinaryOutput& header, const std:
 // --- Header and panel data -----------------------------------------------------
 
 namespace {
-
-struct BlockSizes {
-    uint32_t panelData = 0, canvas = 0, stage = 0;
-};
 
 // The header and the panel data are written from values passed in: a save
 // writes a rename's new name and the new block sizes without setting them on

@@ -8,6 +8,7 @@
 #include "Main/NullStream.h"
 
 #include "Base/MacUtils.h"
+#include "Base/ReaderProcess.h"
 #include "Base/System.h"
 #include "Core/Log.h"
 #include "UI/CountlyUtils.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
@@ -125,6 +127,18 @@ int main(int argc, char** argv)
 
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_customApplication = new QCustomApplication(argc, argv);
+    // A picture reader that cannot be started is said once, in a box on the
+    // interface thread, whichever thread's read found it.
+    G3D::ReaderProcess::setStartFailureNotice([](const std::string& line) {
+        QMetaObject::invokeMethod(
+            g_customApplication,
+            [text = QString::fromStdString(line)] {
+                auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok);
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->show();
+            },
+            Qt::QueuedConnection);
+    });
     // Files and folders are chosen with Qt's own dialogs; nothing here is sandboxed.
     g_customApplication->setFileAccess(std::make_shared<QFileAccessUtils>());
 

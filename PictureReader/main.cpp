@@ -1,12 +1,16 @@
 // QuarvelPictureReader: decodes outside pictures for the program, one after
 // another, under the limits the program set before starting it. Each
 // request comes on descriptor 3 (a local socket of packets) with the shared
-// memory its answer goes in; the reader writes the answer there and says
-// so with one byte. It ends when the program closes its end. It writes
-// nothing else.
+// memory its answer goes in and the file it reads, which the program opened
+// and checked; the reader says it took the request, writes the answer there
+// and says so with one byte. Once its decoders are loaded it can do nothing
+// else (Base/ReaderSandbox.h). It ends when the program closes its end. It
+// writes nothing else.
 
+#include "Base/Image.h"
 #include "Base/PictureAnswer.h"
 #include "Base/ReaderProcess.h"
+#include "Base/ReaderSandbox.h"
 #include "Base/WriteAll.h"
 
 #include <signal.h>
@@ -22,12 +26,18 @@ namespace {
 
 constexpr int kRequests = 3;
 
+void closeAll(const int* descriptors, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (descriptors[i] >= 0)
+            close(descriptors[i]);
+}
 
-// The next request and the descriptor its answer goes to; false at the
-// program's end, or for a message that is no request.
+// The next request, the descriptor its answer goes to and the file it
+// reads; false at the program's end, or for a message that is no request.
 bool nextRequest(G3D::PictureAnswer::Request& request, int& answer) {
     std::vector<char> buffer(G3D::PictureAnswer::kMaxRequestBytes + 1);
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    int given[2] = {-1, -1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof given)];
     iovec part{buffer.data(), buffer.size()};
     msghdr message{};
     message.msg_iov = &part;
@@ -38,18 +48,23 @@ bool nextRequest(G3D::PictureAnswer::Request& request, int& answer) {
     do
         got = recvmsg(kRequests, &message, MSG_CMSG_CLOEXEC);
     while (got < 0 && errno == EINTR);
-    answer = -1;
+    size_t count = 0;
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
-            std::memcpy(&answer, CMSG_DATA(c), sizeof(int));
-    if (got <= 0 || answer < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len <= CMSG_LEN(sizeof given)) {
+            count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            std::memcpy(given, CMSG_DATA(c), count * sizeof(int));
+        }
+    if (got <= 0 || count != 2 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
         !G3D::PictureAnswer::readRequest(buffer.data(), size_t(got), request)) {
-        if (answer >= 0)
-            close(answer);
+        closeAll(given, count);
         return false;
     }
+    answer = given[0];
+    request.file = given[1];
     return true;
 }
+
+bool say(char byte) { return send(kRequests, &byte, 1, MSG_NOSIGNAL) == 1; }
 
 } // namespace
 
@@ -62,14 +77,19 @@ int main(int argc, char**) {
         return 2;
     // Memory past the limit is told apart from a crash by the exit code.
     std::set_new_handler([] { _exit(G3D::ReaderProcess::kExitOutOfMemory); });
+    G3D::Image::initFreeImage();
+    G3D::PictureAnswer::keepDecoderLines();
+    G3D::ReaderSandbox::enter();
     G3D::PictureAnswer::Request request;
     int answer = -1;
     while (nextRequest(request, answer)) {
+        if (!say(G3D::PictureAnswer::kTaken))
+            break;
         const bool written = G3D::PictureAnswer::answerOf(
             request, [&](const void* data, size_t size) { return G3D::writeAll(answer, data, size) == 0; });
         close(answer);
-        const char said = written ? 0 : 1;
-        if (send(kRequests, &said, 1, MSG_NOSIGNAL) != 1)
+        close(request.file);
+        if (!say(written ? G3D::PictureAnswer::kWritten : G3D::PictureAnswer::kNotWritten))
             break;
     }
     _exit(0);

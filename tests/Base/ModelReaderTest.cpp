@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -148,6 +149,48 @@ TEST_F(ModelReaderTest, TheReaderGivesTheModelTheImporterBuildsInProcess) {
     }
     // One material, shared as the importer shares it.
     EXPECT_EQ(throughReader.meshArray()[0]->material, throughReader.meshArray()[1]->material);
+}
+
+// The reader reads the files the count opened: the model and material
+// files it found, whatever their paths name since. A material file the
+// count did not find is not read, and the importer says it cannot find it.
+TEST_F(ModelReaderTest, TheReaderReadsTheFilesTheCountOpenedAndNoOther) {
+    write("cube.mtl", "newmtl red\nKd 1 0 0\n");
+    const std::string path = write("cube.obj", kCubeObj);
+    G3D::ModelFiles files;
+    std::string errors;
+    ASSERT_TRUE(G3D::openModelFiles(path, files, errors)) << errors;
+    fs::rename(write("other.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), path);
+    fs::rename(write("other.mtl", "newmtl blue\nKd 0 0 1\n"), folder / "cube.mtl");
+    ArticulatedModel::Specification specs;
+    specs.filename = path;
+    specs.cleanGeometry = false;
+    ArticulatedModel opened("cube");
+    ASSERT_TRUE(ModelReader::read(specs, files, opened, errors)) << errors;
+    EXPECT_EQ(opened.triangleCount(), 12);
+    ASSERT_FALSE(opened.meshArray().empty());
+    EXPECT_EQ(opened.meshArray()[0]->material->name(), "red");
+
+    const std::string late = write("late.obj", "mtllib late.mtl\nusemtl red\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ASSERT_TRUE(G3D::openModelFiles(late, files, errors)) << errors;
+    write("late.mtl", "newmtl red\nKd 1 0 0\n");
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logged.clear();
+    }
+    ModelImportLog::route(keepLogged);
+    specs.filename = late;
+    ArticulatedModel model("late");
+    const bool read = ModelReader::read(specs, files, model, errors);
+    ModelImportLog::route(nullptr);
+    ASSERT_TRUE(read) << errors;
+    ASSERT_FALSE(model.meshArray().empty());
+    EXPECT_FALSE(model.meshArray()[0]->material->materialSpecification().lambertianConstant ==
+                 G3D::Color4(1, 0, 0, 1));
+    std::lock_guard<std::mutex> lock(logMutex);
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("Unable to locate material file late.mtl") != std::string::npos;
+    }));
 }
 
 // Every model file the primitive library ships loads through the reader

@@ -6,12 +6,14 @@
 #include <FreeImagePlus.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -286,6 +288,244 @@ TEST_F(PictureReaderTest, APipeOrAFolderIsRefusedWithoutWaiting) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         EXPECT_EQ(error, fs::path(file).filename().string() + " is not a regular file; it was not read.\n");
     }
+}
+
+namespace {
+
+// The one picture reader of bound's pool, kept warm after a read there.
+pid_t warmReaderOf(const std::string& picture, unsigned long long bound, const std::vector<pid_t>& before) {
+    fipImage image;
+    std::string error;
+    if (!G3D::Image::loadWithin(image, picture, bound, error))
+        return 0;
+    for (pid_t pid : pictureReaders())
+        if (std::find(before.begin(), before.end(), pid) == before.end())
+            return pid;
+    return 0;
+}
+
+// Whether process pid is gone, reaped, within a second.
+bool goneWithinASecond(pid_t pid) {
+    const auto second = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (fs::exists("/proc/" + std::to_string(pid)) && std::chrono::steady_clock::now() < second)
+        usleep(1000);
+    return !fs::exists("/proc/" + std::to_string(pid));
+}
+
+std::string statusLine(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0)
+            return line.substr(key.size() + 1);
+    return {};
+}
+
+} // namespace
+
+// A live reader runs under the filter with no new privileges.
+TEST_F(PictureReaderTest, ALiveReaderRunsFilteredWithNoNewPrivileges) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    const pid_t reader = warmReaderOf(small, kBound + 3, pictureReaders());
+    ASSERT_GT(reader, 0);
+    EXPECT_EQ(statusLine(reader, "Seccomp"), "\t2");
+    EXPECT_EQ(statusLine(reader, "NoNewPrivs"), "\t1");
+}
+
+// The reader reads the file the program opened: a path swapped for another
+// file after the open changes nothing.
+TEST_F(PictureReaderTest, AReaderReadsTheOpenedFileWhateverThePathNamesSince) {
+    const std::string opened = convert("-size 8x8 xc:red", "opened.png");
+    const std::string other = convert("-size 16x4 xc:blue", "other.png");
+    G3D::ReaderProcess::FileDescriptor file(::open(opened.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(file.get(), 0);
+    fs::rename(other, opened);
+    G3D::PictureAnswer::Request request;
+    request.maxPixels = kBound;
+    request.path = opened;
+    request.file = file.get();
+    fipImage image;
+    std::string error;
+    ASSERT_TRUE(G3D::PictureReader::read(request, fs::file_size(opened), image, error)) << error;
+    EXPECT_EQ(image.getWidth(), 8u);
+    EXPECT_EQ(image.getHeight(), 8u);
+}
+
+// A warm reader ended or stopped from outside while it idles: ended, it is
+// reaped within a second with no read to come; stopped, the next picture
+// finds it before it took the picture, and the picture is read by a fresh
+// reader. Either way none is left behind.
+TEST_F(PictureReaderTest, AnIdleReaderEndedOrStoppedFromOutsideCostsNoPicture) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    struct Row {
+        int signal;
+        unsigned long long bound;
+    };
+    for (const Row& row : {Row{SIGKILL, kBound + 5}, Row{SIGSTOP, kBound + 6}}) {
+        SCOPED_TRACE(row.signal);
+        const pid_t reader = warmReaderOf(small, row.bound, pictureReaders());
+        ASSERT_GT(reader, 0);
+        ASSERT_EQ(kill(reader, row.signal), 0);
+        if (row.signal == SIGKILL) {
+            EXPECT_TRUE(goneWithinASecond(reader)) << "the killed reader was left a zombie";
+        }
+        fipImage image;
+        std::string error;
+        EXPECT_TRUE(G3D::Image::loadWithin(image, small, row.bound, error)) << error;
+        EXPECT_EQ(image.getWidth(), 8u);
+        EXPECT_TRUE(goneWithinASecond(reader)) << "the reader was left behind";
+    }
+}
+
+namespace {
+
+// The client in a folder of its own beside a stand-in reader (as mode:
+// "grow", "exec", or "not executable": present but not executable), run on
+// picture count times; its output, and the stand-in's starts.
+struct ClientRun {
+    std::string output;
+    int starts = 0;
+};
+
+ClientRun runClient(const fs::path& folder, const std::string& mode, const std::string& picture,
+                    unsigned long long maxPixels, int count) {
+    const fs::path bin = folder / ("bin-" + mode);
+    fs::create_directories(bin);
+    fs::copy_file(QUARVEL_PICTURE_READER_CLIENT, bin / "QuarvelPictureReaderClient");
+    fs::copy_file(QUARVEL_STAND_IN_PICTURE_READER, bin / G3D::PictureReader::kProgramName);
+    if (mode == "not executable")
+        fs::permissions(bin / G3D::PictureReader::kProgramName, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path record = bin / "starts.txt";
+    const std::string command = "QUARVEL_STAND_IN_MODE='" + mode + "' QUARVEL_STAND_IN_RECORD='" + record.string() +
+                                "' '" + (bin / "QuarvelPictureReaderClient").string() + "' '" + picture + "' " +
+                                std::to_string(maxPixels) + " " + std::to_string(count);
+    ClientRun run;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            run.output.append(buffer, got);
+        pclose(pipe);
+    }
+    std::ifstream starts(record);
+    std::string line;
+    while (std::getline(starts, line))
+        ++run.starts;
+    return run;
+}
+
+} // namespace
+
+// A reader that grows its answer to a gigabyte, past what the request's
+// bound allows, is refused before anything is mapped: the program's memory
+// stays as it was.
+TEST_F(PictureReaderTest, AnAnswerPastTheRequestsBoundIsRefusedUnmapped) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    const ClientRun run = runClient(folder, "grow", small, 16ull << 20, 1);
+    EXPECT_EQ(run.output.substr(0, run.output.find("notices")),
+              "Picture file " + small + " could not be read: the reader's answer is damaged.\n");
+    const size_t grown = run.output.find("grown ");
+    ASSERT_NE(grown, std::string::npos) << run.output;
+    EXPECT_LT(std::atol(run.output.c_str() + grown + 6), 8 * 1024) << "kB the program's memory grew by";
+    // Not even mapped: the program's address space never took the gigabyte.
+    const size_t mapped = run.output.find("mapped ");
+    ASSERT_NE(mapped, std::string::npos) << run.output;
+    EXPECT_LT(std::atol(run.output.c_str() + mapped + 7), 512 * 1024) << "kB the program's address space grew by";
+}
+
+// A reader ended by the filter is refused with its line and not tried
+// again; a reader present but not executable is said to the user once, its
+// reason in every refusal.
+TEST_F(PictureReaderTest, AFilteredReaderIsNotRetriedAndOneThatCannotStartIsSaidOnce) {
+    const std::string small = convert("-size 8x8 xc:red", "small.png");
+    const std::string failed = "Picture file " + small + " could not be read: ";
+    const ClientRun filtered = runClient(folder, "exec", small, 1u << 20, 1);
+    EXPECT_EQ(filtered.output, failed + "the reader tried to do something a reader may not do.\nnotices 0\n" +
+                                   filtered.output.substr(filtered.output.find("grown")));
+    EXPECT_EQ(filtered.starts, 1);
+    const ClientRun refused = runClient(folder, "not executable", small, 1u << 20, 3);
+    const std::string line = failed + "the reader program " + (folder / "bin-not executable").string() + "/" +
+                             G3D::PictureReader::kProgramName + " cannot be started: Permission denied.\n";
+    EXPECT_EQ(refused.output.substr(0, refused.output.find("grown")), line + line + line + "notices 1\n");
+    EXPECT_EQ(refused.starts, 0);
+}
+
+namespace {
+
+// A 1 x 1 grey TIFF whose first directory points to an Exif directory of
+// one date.
+std::string tiffWithExif() {
+    std::string out("II*\0", 4);
+    const auto u16 = [&](uint32_t v) { out.push_back(char(v & 0xFF)); out.push_back(char(v >> 8)); };
+    const auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        u32(value);
+    };
+    const uint32_t exif = 8 + 2 + 10 * 12 + 4, date = exif + 2 + 12 + 4, pixel = date + 20;
+    u32(8);
+    u16(10);
+    entry(256, 3, 1, 1);
+    entry(257, 3, 1, 1);
+    entry(258, 3, 1, 8);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 1);
+    entry(273, 4, 1, pixel);
+    entry(277, 3, 1, 1);
+    entry(278, 3, 1, 1);
+    entry(279, 4, 1, 1);
+    entry(34665, 4, 1, exif);
+    u32(0);
+    u16(1);
+    entry(0x9003, 2, 20, date);
+    u32(0);
+    out += std::string("2020:01:01 00:00:00\0", 20);
+    out.push_back(char(200));
+    return out;
+}
+
+} // namespace
+
+// libtiff's lines on a TIFF with an Exif directory go to the reader's
+// answer, not to its standard error (the program's, in the checker
+// builds): the picture reads and nothing is written there.
+TEST_F(PictureReaderTest, LibtiffsLinesStayOutOfTheReadersStandardError) {
+    const std::string tiff = path("exif.tif");
+    std::ofstream(tiff, std::ios::binary) << tiffWithExif();
+    G3D::Image::initFreeImage();
+    G3D::PictureAnswer::keepDecoderLines();
+    G3D::ReaderProcess::FileDescriptor file(::open(tiff.c_str(), O_RDONLY | O_CLOEXEC));
+    G3D::PictureAnswer::Request request;
+    request.maxPixels = kBound;
+    request.path = tiff;
+    request.file = file.get();
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_NONBLOCK), 0);
+    std::fflush(stderr);
+    const int standardError = dup(2);
+    dup2(errors[1], 2);
+    std::string answer;
+    const bool written = G3D::PictureAnswer::answerOf(request, [&](const void* data, size_t size) {
+        answer.append(static_cast<const char*>(data), size);
+        return true;
+    });
+    std::fflush(stderr);
+    dup2(standardError, 2);
+    close(standardError);
+    close(errors[1]);
+    char said[4096];
+    const ssize_t got = ::read(errors[0], said, sizeof said);
+    close(errors[0]);
+    ASSERT_TRUE(written);
+    EXPECT_LE(got, 0) << std::string(said, size_t(std::max<ssize_t>(got, 0)));
+    fipImage image;
+    std::string error;
+    EXPECT_TRUE(G3D::PictureAnswer::readAnswer(reinterpret_cast<const uint8_t*>(answer.data()), answer.size(), request,
+                                               image, error))
+        << error;
+    EXPECT_EQ(image.getWidth(), 1u);
 }
 
 // An answer cut anywhere, or changed in any of its sizes, is refused as

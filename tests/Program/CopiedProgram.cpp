@@ -17,7 +17,8 @@ bool CopiedProgram::make(const QString& root, const QString& reader, const QStri
     }
     QFile::setPermissions(program(), QFile::permissions(QuarvelProcess::programPath()));
     // The readers not stood in for are the build's own.
-    for (const QString& other : {QStringLiteral("QuarvelModelReader"), QStringLiteral("QuarvelPictureReader")})
+    for (const QString& other :
+         {QStringLiteral("QuarvelModelReader"), QStringLiteral("QuarvelPictureReader"), QStringLiteral("QuarvelClipReader")})
         if (other != reader && QFile::exists(built(other)) && !QFile::link(built(other), m_bin + "/" + other)) {
             error = "the reader " + other + " could not be linked";
             return false;
