@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     bool isRegular() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
     uint64_t size() const { return m_size; }
+    // Whether the open file's size is no longer what it was when opened.
+    bool changedSinceOpened() const {
+        struct stat info {};
+        return m_fd >= 0 && (::fstat(m_fd, &info) != 0 || uint64_t(info.st_size) != m_size);
+    }
 
 private:
     int m_fd = -1;
@@ -188,6 +194,18 @@ public:
     void feed(const char* data, size_t size) {
         for (size_t i = 0; i < size; ++i, ++m_offset)
             byte(data[i]);
+    }
+
+    // What the text read so far counts at the least: every count only
+    // grows as the text goes on, so a bound this passes the whole text
+    // passes too. The object being read adds its corners as one mesh.
+    ModelFileCounts sofar() const {
+        ModelFileCounts counts = m_counts;
+        counts.vertices += m_meshVertices;
+        counts.materials = m_materials.size() - 1;
+        counts.placedVertices = counts.vertices;
+        counts.placedIndices = m_indices;
+        return counts;
     }
 
     ModelFileCounts finish() {
@@ -999,21 +1017,89 @@ uint64_t polygonCuttingWork(uint64_t corners) {
     return std::max(corners * corners, corners * corners * corners / 32);
 }
 
-ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path) {
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path, uint64_t limitBytes,
+                         const std::function<bool(const ModelFileCounts&)>& passesBound) {
     ObjCounter counter(folder, path);
     std::vector<char> buffer(size_t(1) << 16);
-    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
-        counter.feed(buffer.data(), size_t(in.gcount()));
+    uint64_t counted = 0;
+    while (counted < limitBytes) {
+        const uint64_t want = std::min<uint64_t>(buffer.size(), limitBytes - counted);
+        in.read(buffer.data(), std::streamsize(want));
+        const size_t got = size_t(in.gcount());
+        if (got == 0)
+            break;
+        counter.feed(buffer.data(), got);
+        counted += got;
+        // At the text's end the whole count says which bound comes first.
+        if (passesBound && counted < limitBytes && got == want) {
+            ModelFileCounts sofar = counter.sofar();
+            if (passesBound(sofar)) {
+                sofar.bytesCounted = counted;
+                return sofar;
+            }
+        }
         if (!in)
             break;
     }
-    return counter.finish();
+    ModelFileCounts counts = counter.finish();
+    counts.bytesCounted = counted;
+    return counts;
 }
 
 ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
 
-bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
+std::string boundPassed(const ModelFileCounts& counts, const std::string& ext, uint64_t fileBytes) {
     using AM = ArticulatedModel;
+    const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (!counts.notRegularMaterialFile.empty())
+        return "names a material file, " + counts.notRegularMaterialFile +
+               ", that is not a regular file (a pipe, socket or device, whose reading may never end)";
+    if (counts.damaged)
+        return "is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops";
+    if (counts.continuationPastBlock)
+        return "joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
+               "not within the same 16 MB, where the OBJ reader cannot follow it";
+    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
+        return "names more than " + n(AM::kMaxObjMaterialLibraries) +
+               " material files (\"mtllib\" lines), more than the OBJ reader takes in";
+    if (counts.namedObjects > AM::kMaxObjObjects)
+        return "names more than " + n(AM::kMaxObjObjects) + " objects (\"o\" lines), more than the OBJ reader takes in";
+    if (counts.meshes > AM::kMaxMeshes)
+        return "makes more than " + n(AM::kMaxMeshes) +
+               (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
+                             : " meshes (one a material of each object)") +
+               ", more than a model may hold";
+    if (counts.objects > AM::kMaxMeshes)
+        return "makes more than " + n(AM::kMaxMeshes) +
+               (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)" : " objects, nodes, lights and cameras") +
+               ", more than a model may hold";
+    if (counts.nodes > AM::kMax3dsNodes)
+        return "holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in";
+    if (counts.vertices > AM::kMaxVertices)
+        return "makes more than " + n(AM::kMaxVertices) +
+               " vertices (one a corner of each face), more than a model may hold";
+    if (counts.materials > AM::kMaxMaterials)
+        return "names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold";
+    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
+        return "reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
+               " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in";
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return "has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+               " characters again (a run of digits is read anew from each number taken out of it)";
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return "has polygons of so many corners that cutting them into triangles would take more than " +
+               n(AM::kMaxObjPolygonWork) +
+               " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)";
+    if (placedBytes(counts) > placedGeometryBudget(fileBytes))
+        return placedGeometryRefusal(fileBytes);
+    if (counts.nameComparisons > AM::kMaxNameComparisons)
+        return "names its objects and materials so often among so many that the reader would compare names "
+               "more than " +
+               n(AM::kMaxNameComparisons) + " times";
+    return std::string();
+}
+
+bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted) {
     const std::string ext = toLower(FilePath::ext(filename));
     const auto refuse = [&](const std::string& what) {
         errors += "Model file " + filename + " " + what + "; it was not read.\n";
@@ -1026,60 +1112,24 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
         return true; // the importer says why it cannot read the file
     FileInput input(opened.fd());
     std::istream file(&input);
+    // The count reads what the file held when it was opened, and stops at
+    // the first bound that what it read so far passes: a file that refuses
+    // itself early is not read on to its end, nor one that grows for ever.
     ModelFileCounts counts;
     if (ext == "obj")
-        counts = countObj(file, FilePath::parent(filename), filename);
+        counts = countObj(file, FilePath::parent(filename), filename, opened.size(), [&](const ModelFileCounts& sofar) {
+            return !boundPassed(sofar, ext, opened.size()).empty();
+        });
     else
         counts = count3ds(file, opened.size());
     if (counted)
         *counted = counts;
-    const auto n = [](uint64_t value) { return std::to_string(value); };
-    if (!counts.notRegularMaterialFile.empty())
-        return refuse("names a material file, " + counts.notRegularMaterialFile +
-                      ", that is not a regular file (a pipe, socket or device, whose reading may never end)");
-    if (counts.damaged)
-        return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
-    if (counts.continuationPastBlock)
-        return refuse("joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
-                      "not within the same 16 MB, where the OBJ reader cannot follow it");
-    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
-        return refuse("names more than " + n(AM::kMaxObjMaterialLibraries) +
-                      " material files (\"mtllib\" lines), more than the OBJ reader takes in");
-    if (counts.namedObjects > AM::kMaxObjObjects)
-        return refuse("names more than " + n(AM::kMaxObjObjects) +
-                      " objects (\"o\" lines), more than the OBJ reader takes in");
-    if (counts.meshes > AM::kMaxMeshes)
-        return refuse("makes more than " + n(AM::kMaxMeshes) +
-                      (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
-                                    : " meshes (one a material of each object)") +
-                      ", more than a model may hold");
-    if (counts.objects > AM::kMaxMeshes)
-        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
-                                                                       : " objects, nodes, lights and cameras") +
-                      ", more than a model may hold");
-    if (counts.nodes > AM::kMax3dsNodes)
-        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
-    if (counts.vertices > AM::kMaxVertices)
-        return refuse("makes more than " + n(AM::kMaxVertices) +
-                      " vertices (one a corner of each face), more than a model may hold");
-    if (counts.materials > AM::kMaxMaterials)
-        return refuse("names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold");
-    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
-        return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
-                      " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
-    if (counts.indexDigits > AM::kMaxObjIndexRescans)
-        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
-                      " characters again (a run of digits is read anew from each number taken out of it)");
-    if (counts.polygonWork > AM::kMaxObjPolygonWork)
-        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
-                      n(AM::kMaxObjPolygonWork) +
-                      " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
-    if (placedBytes(counts) > placedGeometryBudget(opened.size()))
-        return refuse(placedGeometryRefusal(opened.size()));
-    if (counts.nameComparisons > AM::kMaxNameComparisons)
-        return refuse("names its objects and materials so often among so many that the reader would compare names "
-                      "more than " +
-                      n(AM::kMaxNameComparisons) + " times");
+    const std::string passed = boundPassed(counts, ext, opened.size());
+    if (!passed.empty())
+        return refuse(passed);
+    // What the reader reads must be what was counted.
+    if (opened.changedSinceOpened())
+        return refuse("changed while it was counted (its size is no longer what it was when it was opened)");
     return true;
 }
 
