@@ -2,6 +2,7 @@
 
 #include "Base/ArticulatedModel.h"
 #include "Base/FileSystem.h"
+#include "Base/ReaderProcess.h"
 #include "Base/StringUtils.h"
 
 #include <fcntl.h>
@@ -1118,12 +1119,14 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
     ModelFileCounts counts;
     if (ext == "obj")
         counts = countObj(file, FilePath::parent(filename), filename, opened.size(), [&](const ModelFileCounts& sofar) {
-            return !boundPassed(sofar, ext, opened.size()).empty();
+            return ReaderProcess::cancelled() || !boundPassed(sofar, ext, opened.size()).empty();
         });
     else
         counts = count3ds(file, opened.size());
     if (counted)
         *counted = counts;
+    if (ReaderProcess::cancelled())
+        return refuse("was not counted to its end: the read was cancelled");
     const std::string passed = boundPassed(counts, ext, opened.size());
     if (!passed.empty())
         return refuse(passed);

@@ -188,6 +188,8 @@ std::string reasonOf(const Finished& finished, const Limits& limits) {
         return "needed more than " + std::to_string(limits.memoryBytes >> 20) + " MB";
     case Ending::Signalled:
         return "the reader stopped with signal " + std::to_string(finished.value);
+    case Ending::Cancelled:
+        return "the read was cancelled";
     case Ending::Exited:
         if (finished.value == 0)
             return {};
@@ -343,16 +345,33 @@ bool startLasting(const std::vector<std::string>& arguments, const Limits& limit
     return current->start(arguments, limits, answer, child);
 }
 
+namespace {
+// The cancel flag of the calling thread's reads; null outside every scope.
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+} // namespace
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : m_outer(t_cancel) { t_cancel = flag; }
+
+CancelScope::~CancelScope() { t_cancel = m_outer; }
+
+bool cancelled() { return t_cancel && t_cancel->load(); }
+
 bool await(Child& child, int also, Clock::time_point deadline, Finished& finished) {
     finished = {};
     if (child.pid <= 0 || child.reaped)
         return false;
     for (;;) {
+        if (cancelled()) {
+            finished = killed(child, Ending::Cancelled);
+            return false;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
-        // Resident memory is looked at every 20 ms where it is watched.
-        const int wait = kSanitizerBuild ? int(std::min<long long>(left, 20)) : int(std::min<long long>(left, 1 << 30));
+        // Resident memory is looked at every 20 ms where it is watched, the
+        // cancel flag every 50 ms where there is one.
+        const long long most = kSanitizerBuild ? 20 : (t_cancel ? 50 : 1 << 30);
+        const int wait = int(std::min<long long>(left, most));
         pollfd watched[2] = {{child.ended.get(), POLLIN, 0}, {also, POLLIN, 0}};
         const int ready = poll(watched, also >= 0 ? 2 : 1, wait);
         if (ready < 0 && errno != EINTR)

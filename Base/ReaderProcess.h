@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -39,7 +40,7 @@ struct Limits {
 // may take.
 Limits withinOwnLimits(Limits limits);
 
-enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted };
+enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted, Cancelled };
 
 struct Finished {
     Ending ending = Ending::NotStarted;
@@ -123,6 +124,23 @@ using Clock = std::chrono::steady_clock;
 // readable with the reader still running; otherwise false with how it
 // finished (reaped).
 bool await(Child& child, int also, Clock::time_point deadline, Finished& finished);
+
+// While a scope lives on a thread, the readers that thread waits for are
+// stopped, and their waits end as Cancelled, once the flag is set (by the
+// user's Cancel, on another thread). Scopes nest; the flag outlives them.
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* m_outer;
+};
+
+// Whether the calling thread's reads were cancelled.
+bool cancelled();
 
 // Kills the reader if it runs, and reaps it.
 void stop(Child& child);

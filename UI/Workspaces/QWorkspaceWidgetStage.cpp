@@ -34,6 +34,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -199,13 +200,18 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
     // sharing a file then take it from the project's cache, or its
     // refusal from this load's reads.
     StageModelReads reads;
+    bool cancelled = false;
     if (withProgress && !plan.unique.empty()) {
         std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
         QLoadStageModelReferencesProgressBarThread job(&unique, &reads);
+        job.setCancellable(true);
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
         ++m_stageModelReferencesLoading;
         dialog.exec();
         --m_stageModelReferencesLoading;
+        // The entries not read stay empty, and their refusals ("the read
+        // was cancelled") unsaid: the user asked for it.
+        cancelled = job.cancelled();
     } else {
         Dispatch::apply(plan.unique.size(),
                         [&](size_t i) { loadStageModelReference(project, plan.unique[i], &reads); });
@@ -222,7 +228,7 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             G3D::FileSystem::exists(filePath))
             refusals.push_back({QString::fromStdString(model->label()), filePath, model->loadErrors()});
     }
-    if (!refusals.empty())
+    if (!refusals.empty() && !cancelled)
         showStageModelRefusals(refusals);
     return plan.all;
 }
@@ -283,6 +289,75 @@ void QWorkspaceWidget::execAndReportModelImports(std::shared_ptr<CompoundCommand
     showMsgBox(WorkspaceMsgBoxCritical, "Quarvel Command: \"" + label + "\".",
                "The following Errors occurred during \"" + label + "\":", text.details.toStdString(),
                text.lines.toStdString() + others);
+}
+
+void QWorkspaceWidget::execModelImports(const std::shared_ptr<Command>& command, const std::string& editType) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
+    if (!command || !project || !preferences)
+        return;
+    const auto compound = std::dynamic_pointer_cast<CompoundCommand>(command);
+    std::vector<std::shared_ptr<ImportGeometryCommand>> imports;
+    if (const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(command))
+        imports.push_back(import);
+    else if (compound)
+        for (const auto& child : compound->children())
+            if (const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(child))
+                imports.push_back(import);
+    std::set<std::string> planned;
+    {
+        std::lock_guard<std::mutex> lock(project->cachedStageModelsMutex());
+        for (const auto& [path, share] : project->cachedStageModels())
+            planned.insert(path);
+    }
+    // One entry a file not yet cached, read as the import reads it: the
+    // import's library folder and full path, no library of its own yet.
+    std::vector<std::shared_ptr<StageEntryModel>> held;
+    std::map<const StageEntryModel*, std::pair<std::string, std::string>> places;
+    for (const auto& import : imports)
+        for (const auto& [library, fileName, groupPath] : import->files()) {
+            std::string folder, path;
+            application->getAssetFilePath(library, fileName, folder, path);
+            if (path.empty() || !G3D::FileSystem::exists(path) || !planned.insert(path).second)
+                continue;
+            held.push_back(std::make_shared<StageEntryModel>(G3D::FilePath::base(path)));
+            places[held.back().get()] = {folder, path};
+        }
+    const auto reads = std::make_shared<StageModelReads>();
+    for (const auto& import : imports)
+        import->shareReads(reads);
+    const auto release = [&] {
+        for (const auto& model : held)
+            model->unloadReference(project, false);
+    };
+    if (!held.empty()) {
+        const bool merge = preferences->assetsMergeGeometry();
+        const bool alembic = preferences->assetsUseAlembic();
+        QLoadStageModelReferencesProgressBarThread job(
+            &held, reads.get(),
+            [&places, merge, alembic](Project* into, const std::shared_ptr<StageEntryModel>& model,
+                                      StageModelReads* shared) {
+                const auto& [folder, path] = places.at(model.get());
+                model->loadReference(into, folder, path, stageModelUnitScale(path), merge, alembic, shared);
+            });
+        job.setCancellable(true);
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
+        ++m_stageModelReferencesLoading;
+        dialog.exec();
+        --m_stageModelReferencesLoading;
+        if (job.cancelled()) {
+            logStream() << "QWorkspaceWidget::execModelImports cancelled\n";
+            release();
+            return;
+        }
+    }
+    if (compound)
+        execAndReportModelImports(compound, editType);
+    else
+        execAndAddUndoPoint(command, editType);
+    // The imported entries hold their own shares now.
+    release();
 }
 
 void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {

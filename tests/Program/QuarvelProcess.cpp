@@ -262,7 +262,7 @@ void QuarvelProcess::start(const QStringList& arguments)
     const QString err = m_logs.path() + "/stderr.log";
     m_process.setStandardOutputFile(out, QIODevice::Append);
     m_process.setStandardErrorFile(err, QIODevice::Append);
-    m_process.start(programPath(), arguments);
+    m_process.start(m_program.isEmpty() ? programPath() : m_program, arguments);
     m_process.waitForStarted(10000);
     if (!m_stdoutFile.isOpen()) {
         m_stdoutFile.setFileName(out);

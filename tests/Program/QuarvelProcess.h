@@ -49,6 +49,9 @@ public:
     QProcessEnvironment& environment() { return m_env; }
 
     void start(const QStringList& arguments);
+    // The program start runs, instead of the built one: a copy of it laid
+    // out as the build (a seam for tests that put a stand-in reader beside it).
+    void setProgram(const QString& path) { m_program = path; }
     // Waits until the process ends, dismissing the introduction; false when
     // it is still running after the timeout, in which case it is killed.
     bool waitForExit(int timeoutMs);
@@ -169,6 +172,7 @@ private:
     QTemporaryDir m_logs;
     QProcessEnvironment m_env;
     QProcess m_process;
+    QString m_program;
     QFile m_stdoutFile;
     QFile m_stderrFile;
     QStringDecoder m_stdoutDecoder{QStringDecoder::Utf8};

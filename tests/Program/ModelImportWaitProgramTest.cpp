@@ -1,0 +1,184 @@
+// File > Import > Model Geometry File... in the running program, with a
+// reader that takes 8 s to answer standing in for the real one (it sleeps,
+// then runs the real reader with its arguments): the window answers every
+// ping while the file is read, the model entry comes once the reader has
+// answered, Cancel leaves nothing, and an OBJ of 2 GB of quads is refused
+// for its vertices once its count has passed the bound, not after 2 GB.
+//
+// The program runs its reader from beside its own executable, so the test
+// runs a copy of the program in a folder laid out as the build's: bin/ with
+// the copy and the stand-in, lib/ and Resources/ linked to the build's, and
+// a CMakeCache.txt.
+
+#include "ProgramRoad.h"
+#include "StageProgram.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+// Xlib's macros: last.
+#include "PingProbe.h"
+
+namespace ModelImportWaitProgramTestCases {
+
+namespace {
+
+const int kTimeoutMs = 90000;
+const int kReaderSeconds = 8;
+
+// The copy of the program with the stand-in reader; false with a reason.
+bool copyProgram(const QString& root, const QString& record, QString& error) {
+    const QString build = QStringLiteral(QUARVEL_BINARY_DIR);
+    const QString bin = root + "/bin";
+    if (!QDir().mkpath(bin) || !QFile::copy(QuarvelProcess::programPath(), bin + "/Quarvel") ||
+        !QFile::link(build + "/lib", root + "/lib") || !QFile::link(build + "/Resources", root + "/Resources")) {
+        error = "the program's folder could not be made in " + root;
+        return false;
+    }
+    QFile::setPermissions(bin + "/Quarvel", QFile::permissions(QuarvelProcess::programPath()));
+    // A program run from its build folder logs to its standard error.
+    QFile marker(root + "/CMakeCache.txt");
+    QFile reader(bin + "/QuarvelModelReader");
+    if (!marker.open(QIODevice::WriteOnly) || !reader.open(QIODevice::WriteOnly)) {
+        error = "the stand-in reader could not be written";
+        return false;
+    }
+    reader.write(QString("#!/bin/sh\necho \"$*\" >> '%1'\nsleep %2\nexec '%3/bin/QuarvelModelReader' \"$@\"\n")
+                     .arg(record)
+                     .arg(kReaderSeconds)
+                     .arg(build)
+                     .toUtf8());
+    reader.close();
+    reader.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return true;
+}
+
+// Four positions and then quads to past the model's vertex bound, then a
+// hole to 2 GB that reads as NUL bytes: the size of the 2 GB quad file on
+// little disk.
+bool writeQuads(const std::string& path) {
+    const uint64_t quads = uint64_t(2147483647) / 48 / 4 + 1;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+        for (uint64_t i = 0; i < quads; ++i)
+            out << "f 1 2 3 4\n";
+        if (!out)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::resize_file(path, uint64_t(2) << 30, error);
+    return !error;
+}
+
+int lines(const QString& file) {
+    QFile record(file);
+    return record.open(QIODevice::ReadOnly) ? int(record.readAll().count('\n')) : 0;
+}
+
+} // namespace
+
+TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeavesNothing) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString record = quarvel.home() + "/reader-starts.txt";
+    ASSERT_TRUE(copyProgram(quarvel.home() + "/program", record, reason)) << reason.toStdString();
+    quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
+    // The model and clip imports are entries of the development features.
+    {
+        QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                      QSettings::IniFormat);
+        ini.setValue("Preferences/Development/showDevelopmentFeatures", true);
+    }
+    const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
+    const QString models = quarvel.home() + "/Documents/models";
+    ASSERT_TRUE(QDir().mkpath(models));
+    const QString triangle = models + "/triangle.obj";
+    // Another file for the cancelled read: the first stays in the project's
+    // cache, and an import of it reads nothing.
+    const QString other = models + "/other.obj";
+    for (const QString& file : {triangle, other})
+        std::ofstream(file.toStdString()) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    const QString quads = models + "/quads.obj";
+    ASSERT_TRUE(writeQuads(quads.toStdString()));
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(project)});
+    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto log = [&] { return quarvel.standardError(); };
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
+    const Road road(quarvel, widgets);
+    const QString imported = "Run Command: \"Import Geometry Files\"";
+
+    struct Row {
+        const char* name;
+        QString file;
+        bool cancel;
+        // What the log says once the road has ended.
+        QString ended;
+    };
+    const Row rows[] = {
+        {"a model read by the slow reader", triangle, false, "  Ref Increase: " + triangle},
+        {"a model read by the slow reader, cancelled", other, true, "QWorkspaceWidget::execModelImports cancelled"},
+        {"2 GB of quads", quads, false, "Model file " + quads + " makes more than"},
+    };
+    int imports = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int startsBefore = lines(record);
+        const qsizetype logBefore = log().size();
+        const auto since = [&](const QString& text) { return log().indexOf(text, logBefore) >= 0; };
+        PingProbe probe(window, 50);
+        probe.setAction(row.name);
+        ASSERT_TRUE(road.menu({"File", "Import", "Model Geometry File..."})) << road.describe();
+        ASSERT_TRUE(road.chooseFile("Open 3D Geometry File:", row.file)) << road.describe();
+        const auto chosen = std::chrono::steady_clock::now();
+        if (row.cancel) {
+            ASSERT_TRUE(quarvel.pollUntil([&] { return lines(record) > startsBefore; }, kTimeoutMs));
+            ASSERT_TRUE(road.press("Cancel")) << road.describe();
+        }
+        ASSERT_TRUE(quarvel.pollUntil([&] { return since(row.ended); }, kTimeoutMs)) << log().toStdString();
+        const double endedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - chosen).count();
+        if (row.file == quads) {
+            // Refused by the count, in front of the reader, and said: after
+            // the 112 MB that pass the vertex bound, where a count of the
+            // whole 2 GB took 20 s and more.
+            EXPECT_LT(endedMs, 5000.0);
+            EXPECT_EQ(lines(record), startsBefore);
+            EXPECT_TRUE(road.press("OK")) << road.describe();
+        } else {
+            // Read once, by the stand-in: the import took it from the cache.
+            EXPECT_EQ(lines(record), startsBefore + 1);
+        }
+        // Every road but the cancelled one ran its command, once its read
+        // had answered: a cancelled read leaves no entry and no undo step.
+        if (!row.cancel)
+            ++imports;
+        EXPECT_EQ(log().count(imported), imports) << log().toStdString();
+        probe.stop();
+        const PingProbe::Figures figures = probe.figures();
+        EXPECT_GT(figures.pings, 0);
+        EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+        std::printf("%s: ended after %.0f ms, %d pings, the longest %.0f ms\n", row.name, endedMs, figures.pings,
+                    figures.longestMs);
+    }
+    StageProgram::screenshot("model-import-wait");
+}
+
+} // namespace ModelImportWaitProgramTestCases
