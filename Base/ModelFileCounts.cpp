@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -118,6 +119,14 @@ private:
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
+// The bytes the OBJ line cutter looks at: the line ends and the backslash.
+constexpr std::array<bool, 256> kCutsLine = [] {
+    std::array<bool, 256> cuts{};
+    for (const unsigned char b : {'\n', '\r', '\0', '\f', '\\'})
+        cuts[b] = true;
+    return cuts;
+}();
+bool cutsLine(char c) { return kCutsLine[static_cast<unsigned char>(c)]; }
 
 // The importer's atoi over a face's indices: an optional sign and digits,
 // saturated to a long and cut to an int as the C library does. Each call
@@ -173,6 +182,23 @@ public:
         return int(uint32_t(uint64_t(value)));
     }
 
+    // A number of one to nine digits, the first not 0, that starts past
+    // every run scanned: the importer takes its digits for its value and
+    // steps over them all. False for any other, which at() reads.
+    bool plain(size_t at, int& value, size_t& digits) const {
+        if (at < m_runEnd)
+            return false;
+        unsigned magnitude = 0;
+        size_t end = at;
+        while (end < m_text.size() && end - at < 10 && isDigit(m_text[end]))
+            magnitude = magnitude * 10 + unsigned(m_text[end++] - '0');
+        if (end == at || end - at > 9 || m_text[at] == '0')
+            return false;
+        value = int(magnitude);
+        digits = end - at;
+        return true;
+    }
+
 private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -193,8 +219,33 @@ public:
     }
 
     void feed(const char* data, size_t size) {
-        for (size_t i = 0; i < size; ++i, ++m_offset)
+        for (size_t i = 0; i < size;) {
+            // The bytes of a line up to its end or a backslash are taken in
+            // one step, a line whole in the block where it lies; line ends
+            // and backslashes go byte by byte through the line cutter.
+            if (m_state == State::Normal) {
+                size_t end = i;
+                while (end < size && !cutsLine(data[end]))
+                    ++end;
+                if (end < size && m_lineBytes == 0 && isLineEnd(data[end])) {
+                    line(std::string_view(data + i, end - i), end - i);
+                    m_offset += end + 1 - i;
+                    i = end + 1;
+                    continue;
+                }
+                if (end > i) {
+                    m_lineBytes += end - i;
+                    if (!m_lineDone)
+                        m_line.append(data + i, end - i);
+                    m_offset += end - i;
+                    i = end;
+                    continue;
+                }
+            }
             byte(data[i]);
+            ++i;
+            ++m_offset;
+        }
     }
 
     // What the text read so far counts at the least: every count only
@@ -285,17 +336,21 @@ private:
 
     void endLine() {
         m_state = State::Normal;
-        m_longestLine = std::max(m_longestLine, m_lineBytes);
-        std::string_view line(m_line);
-        // A byte order mark is skipped on the first line only.
-        if (m_firstLine && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
-            line.remove_prefix(3);
-        m_firstLine = false;
-        if (!line.empty())
-            statement(line);
+        line(m_line, m_lineBytes);
         m_line.clear();
         m_lineBytes = 0;
         m_lineDone = false;
+    }
+
+    // A line cut, what the statements read of it and all the bytes it took.
+    void line(std::string_view text, size_t bytes) {
+        m_longestLine = std::max(m_longestLine, bytes);
+        // A byte order mark is skipped on the first line only.
+        if (m_firstLine && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
+        m_firstLine = false;
+        if (!text.empty())
+            statement(text);
     }
 
     // The statement word, then what follows its spaces.
@@ -372,7 +427,12 @@ private:
         FaceNumbers numbers(rest);
         // The corners' positions, while the count knows them.
         bool shapeKnown = kind == kTriangles;
-        m_corners.clear();
+        // The first of them are kept on the stack, where the text's bytes
+        // alias nothing: a face of a few corners, nearly every face, then
+        // writes to no member in its walk. Only a larger polygon needs its
+        // shape, and moves them into the member.
+        constexpr size_t kHeldCorners = 32;
+        int held[kHeldCorners];
         for (size_t at = 0; at < rest.size();) {
             const char c = rest[at];
             if (c == '#')
@@ -387,16 +447,27 @@ private:
                 ++at;
                 continue;
             }
-            const int value = numbers.at(at, m_counts.indexDigits);
+            int value = 0;
+            size_t plainDigits = 0;
+            const bool plain = numbers.plain(at, value, plainDigits);
+            if (!plain)
+                value = numbers.at(at, m_counts.indexDigits);
             if (value == 0)
                 return; // the importer stops the whole file here
             if (slot == 0) {
                 ++corners;
-                // Past the square's own bound no shape can save the polygon.
-                if (m_corners.size() >= kMaxShapeCorners)
-                    shapeKnown = false;
-                if (shapeKnown)
-                    m_corners.push_back(value);
+                if (shapeKnown && corners <= kHeldCorners) {
+                    held[corners - 1] = value;
+                } else if (shapeKnown) {
+                    if (corners == kHeldCorners + 1)
+                        m_corners.assign(held, held + kHeldCorners);
+                    // Past the square's own bound no shape can save the
+                    // polygon.
+                    if (m_corners.size() >= kMaxShapeCorners)
+                        shapeKnown = false;
+                    else
+                        m_corners.push_back(value);
+                }
             } else if (slot > 2) {
                 // The importer skips to the line end and reads on in what
                 // its line buffer kept of longer lines before: at most a
@@ -404,6 +475,10 @@ private:
                 corners += m_longestLine;
                 shapeKnown = false;
                 break;
+            }
+            if (plain) {
+                at += plainDigits;
+                continue;
             }
             int step = value < 0 ? 2 : 1;
             for (int t = value; (t /= 10) != 0;)
@@ -430,7 +505,7 @@ private:
             // A polygon the count sees to be convex has every corner an
             // ear: the importer finds each at the first try.
             const uint64_t work =
-                corners > 32 && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
+                corners > kHeldCorners && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
         m_indices += kind == kLines    ? 2 * (corners - 1)
