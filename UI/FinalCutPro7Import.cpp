@@ -58,7 +58,8 @@
 namespace {
 
 // Reads an Edit XML file on its own thread, so that a large edit (tens of
-// megabytes) holds the sheet, not the window. Cancel drops what was read.
+// megabytes) holds the sheet, not the window. Cancel stops the read (its
+// walks look at the job's cancel flag) and drops what it had read.
 class EditXMLReadJob : public QProgressBarThread {
 public:
     EditXMLReadJob(const QString& path, FinalCut7XML& xml) : m_path(path), m_xml(xml) { setCancellable(true); }

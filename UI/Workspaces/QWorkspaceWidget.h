@@ -479,6 +479,8 @@ public:
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
+    // The model entries a stage-model sheet is loading.
+    std::set<std::shared_ptr<StageEntryModel>> m_stageModelsReading;
     // Commands running on the interface thread, and what waits for the
     // outermost to return (runAfterCommand).
     int m_commandsRunning = 0;

@@ -185,7 +185,7 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
         for (const auto& [path, share] : project->cachedStageModels())
             cached.insert(path);
     }
-    const StageModelLoadPlan plan = planStageModelLoads(
+    StageModelLoadPlan plan = planStageModelLoads(
         stage,
         [this](const std::shared_ptr<StageEntryModel>& model) {
             std::string libraryPath;
@@ -194,6 +194,13 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             return filePath;
         },
         cached);
+    // The entries a sheet reads already (this may run in its event loop)
+    // are that sheet's to load and to add.
+    if (!m_stageModelsReading.empty())
+        for (auto* list : {&plan.all, &plan.unique, &plan.waiting})
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [this](const auto& model) { return m_stageModelsReading.count(model) > 0; }),
+                        list->end());
     logStream() << "QWorkspaceWidget::loadStageModelReferences " << plan.unique.size() << " unique of "
                 << plan.all.size() << "\n";
     // Files are read in parallel, one task per distinct file; the entries
@@ -207,10 +214,11 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
         job.setCancellable(true);
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
         ++m_stageModelReferencesLoading;
+        m_stageModelsReading.insert(plan.all.begin(), plan.all.end());
         dialog.exec();
+        for (const auto& model : plan.all)
+            m_stageModelsReading.erase(model);
         --m_stageModelReferencesLoading;
-        // The entries not read stay empty, and their refusals ("the read
-        // was cancelled") unsaid: the user asked for it.
         cancelled = job.cancelled();
     } else {
         Dispatch::apply(plan.unique.size(),
@@ -230,6 +238,13 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
     }
     if (!refusals.empty() && !cancelled)
         showStageModelRefusals(refusals);
+    // Cancelled, the entries not read stay empty, their refusals ("the read
+    // was cancelled") unsaid and forgotten: the user asked for it, and the
+    // next show of the stage reads them again.
+    if (cancelled)
+        for (const auto& model : plan.all)
+            if (!model->referenceLoaded())
+                model->forgetLoadErrors();
     return plan.all;
 }
 
@@ -422,7 +437,9 @@ void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel
     Stage* loaded = panel && *panel ? (*panel)->stage(true) : nullptr;
     if (!m_gl || !loaded)
         return;
-    updateStageElements(*panel, false);
+    // A stage layer a job asks for: its models are read behind their own
+    // sheet, as the Stage view's are, while the job waits.
+    updateStageElements(*panel, true);
     if (layer && *layer)
         m_gl->generateStageLayer(*panel, *layer);
     updateUI();
