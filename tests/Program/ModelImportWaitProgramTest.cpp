@@ -4,6 +4,9 @@
 // ping while the file is read, the model entry comes once the reader has
 // answered, Cancel leaves nothing, and an OBJ of 2 GB of quads is refused
 // for its vertices once its count has passed the bound, not after 2 GB.
+// Then the other roads that read a user's file, with slow files of their
+// own: an Edit XML track import of a large edit, and an audio clip whose
+// file is a pipe that gives its bytes only when the test writes them.
 //
 // The program runs its reader from beside its own executable, so the test
 // runs a copy of the program in a folder laid out as the build's: bin/ with
@@ -22,9 +25,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Xlib's macros: last.
 #include "PingProbe.h"
@@ -79,6 +88,59 @@ bool writeQuads(const std::string& path) {
     std::error_code error;
     std::filesystem::resize_file(path, uint64_t(2) << 30, error);
     return !error;
+}
+
+// An edit of one video track of 100 clips, each with 20,000 small elements
+// the import passes over: 60 MB and two million elements, within the
+// import's bounds, that take the reader seconds.
+bool writeLargeEdit(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Large</name><media><video>"
+               "<format><samplecharacteristics><width>32</width><height>16</height><rate><timebase>25</timebase>"
+               "</rate></samplecharacteristics></format><track>");
+    QByteArray filler;
+    for (int i = 0; i < 20000; ++i)
+        filler += "<a>abcdefghijklmnopqrstuvw</a>";
+    for (int clip = 0; clip < 100; ++clip) {
+        const QByteArray n = QByteArray::number(clip);
+        file.write("<clipitem id=\"c" + n + "\"><name>c" + n + ".png</name><start>" + QByteArray::number(clip * 10) +
+                   "</start><end>" + QByteArray::number(clip * 10 + 10) + "</end><file id=\"f" + n +
+                   "\"><pathurl>file://localhost/none/c" + n + ".png</pathurl></file><logginginfo>");
+        file.write(filler);
+        file.write("</logginginfo></clipitem>");
+    }
+    file.write("</track></video></media></sequence></xmeml>\n");
+    return file.error() == QFileDevice::NoError;
+}
+
+// Half a second of silence as a WAV: 16-bit mono at 48 kHz.
+QByteArray silentWav() {
+    const quint32 rate = 48000, samples = rate / 2, bytes = samples * 2;
+    QByteArray wav;
+    const auto u32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            wav += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto u16 = [&](quint16 v) {
+        wav += char(v & 0xFF);
+        wav += char(v >> 8);
+    };
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(bytes);
+    wav += QByteArray(int(bytes), '\0');
+    return wav;
 }
 
 int lines(const QString& file) {
@@ -179,6 +241,89 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
                     figures.longestMs);
     }
     StageProgram::screenshot("model-import-wait");
+}
+
+// The Edit XML track import reads its edit on the sheet's job, and the
+// audio clip import opens its clip on the media pool: the window answers
+// every ping meanwhile, and the road goes on once the read has answered
+// (the clip on the track; the track question).
+TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    {
+        QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                      QSettings::IniFormat);
+        ini.setValue("Preferences/Development/showDevelopmentFeatures", true);
+    }
+    const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
+    const QString media = quarvel.home() + "/Documents/media";
+    ASSERT_TRUE(QDir().mkpath(media));
+    const QString edit = media + "/large.xml";
+    ASSERT_TRUE(writeLargeEdit(edit));
+    const QString clip = media + "/piped.wav";
+    ASSERT_EQ(::mkfifo(clip.toLocal8Bit().constData(), 0600), 0) << std::strerror(errno);
+
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(project)});
+    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto log = [&] { return quarvel.standardError(); };
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
+    const Road road(quarvel, widgets);
+
+    struct Row {
+        const char* name;
+        QString entry;
+        QString dialog;
+        QString file;
+    };
+    const Row rows[] = {
+        {"a clip whose file gives its bytes late", "Audio Clip File...", "Open Audio File:", clip},
+        {"a large edit's track import", "Edit XML Panel Track...", "Import Final Cut 7 XML Sequence:", edit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype logBefore = log().size();
+        PingProbe probe(window, 50);
+        probe.setAction(row.name);
+        ASSERT_TRUE(road.menu({"File", "Import", row.entry})) << road.describe();
+        ASSERT_TRUE(road.chooseFile(row.dialog, row.file)) << road.describe();
+        const auto chosen = std::chrono::steady_clock::now();
+        if (row.file == edit) {
+            // The question comes once the edit has been read; answered
+            // Cancel, nothing is imported.
+            ASSERT_TRUE(road.answer("Select Track To Import:", "Cancel")) << road.describe();
+        } else {
+            // The pipe opens for writing once the program opens it to read;
+            // it then waits for the bytes, 3 s, with the window answering.
+            int pipe = -1;
+            ASSERT_TRUE(quarvel.pollUntil(
+                [&] { return (pipe = ::open(clip.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
+                kTimeoutMs))
+                << log().toStdString();
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            ::fcntl(pipe, F_SETFL, 0);
+            const QByteArray wav = silentWav();
+            EXPECT_EQ(::write(pipe, wav.constData(), size_t(wav.size())), ssize_t(wav.size()));
+            ::close(pipe);
+            EXPECT_TRUE(quarvel.pollUntil(
+                [&] { return log().indexOf("Run Command: \"Import Timeline Clip\"", logBefore) >= 0; }, kTimeoutMs))
+                << log().mid(logBefore).toStdString();
+        }
+        const double endedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - chosen).count();
+        probe.stop();
+        const PingProbe::Figures figures = probe.figures();
+        EXPECT_GT(figures.pings, 0);
+        EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+        std::printf("%s: answered after %.0f ms, %d pings, the longest %.0f ms\n", row.name, endedMs, figures.pings,
+                    figures.longestMs);
+    }
+    EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
 }
 
 } // namespace ModelImportWaitProgramTestCases
