@@ -90,9 +90,9 @@ bool writeQuads(const std::string& path) {
     return !error;
 }
 
-// An edit of one video track of 100 clips, each with 20,000 small elements
-// the import passes over: 60 MB and two million elements, within the
-// import's bounds, that take the reader seconds.
+// An edit of one video track of 100 clips, each with 24,000 small elements
+// the import passes over: 62 MB and 2.4 million elements, near the
+// import's bounds of 64 MB and 2.5 million, that take the reader seconds.
 bool writeLargeEdit(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -101,8 +101,8 @@ bool writeLargeEdit(const QString& path) {
                "<format><samplecharacteristics><width>32</width><height>16</height><rate><timebase>25</timebase>"
                "</rate></samplecharacteristics></format><track>");
     QByteArray filler;
-    for (int i = 0; i < 20000; ++i)
-        filler += "<a>abcdefghijklmnopqrstuvw</a>";
+    for (int i = 0; i < 24000; ++i)
+        filler += "<a>abcdefghijklmnopqrs</a>";
     for (int clip = 0; clip < 100; ++clip) {
         const QByteArray n = QByteArray::number(clip);
         file.write("<clipitem id=\"c" + n + "\"><name>c" + n + ".png</name><start>" + QByteArray::number(clip * 10) +
