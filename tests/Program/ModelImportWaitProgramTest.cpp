@@ -143,6 +143,29 @@ QByteArray silentWav() {
     return wav;
 }
 
+// The model and clip imports are entries of the development features.
+void showDevelopmentFeatures(QuarvelProcess& quarvel) {
+    QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
+                  QSettings::IniFormat);
+    ini.setValue("Preferences/Development/showDevelopmentFeatures", true);
+}
+
+// The program started on the project and done opening it: its window, or
+// empty with the reason.
+QString openStaged(QuarvelProcess& quarvel, AccessibleWidgets& widgets, const std::string& project, QString& reason) {
+    if (!widgets.start(quarvel.environment(), reason))
+        return {};
+    quarvel.start({QString::fromStdString(project)});
+    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
+    if (window.isEmpty() ||
+        !quarvel.pollUntil([&] { return quarvel.standardError().contains("QWorkspaceWidget::openProject DONE!"); },
+                           kTimeoutMs)) {
+        reason = "the project did not open:\n" + quarvel.standardError();
+        return {};
+    }
+    return window;
+}
+
 int lines(const QString& file) {
     QFile record(file);
     return record.open(QIODevice::ReadOnly) ? int(record.readAll().count('\n')) : 0;
@@ -159,12 +182,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
     const QString record = quarvel.home() + "/reader-starts.txt";
     ASSERT_TRUE(copyProgram(quarvel.home() + "/program", record, reason)) << reason.toStdString();
     quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
-    // The model and clip imports are entries of the development features.
-    {
-        QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
-                      QSettings::IniFormat);
-        ini.setValue("Preferences/Development/showDevelopmentFeatures", true);
-    }
+    showDevelopmentFeatures(quarvel);
     const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
     const QString models = quarvel.home() + "/Documents/models";
     ASSERT_TRUE(QDir().mkpath(models));
@@ -178,12 +196,9 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
     ASSERT_TRUE(writeQuads(quads.toStdString()));
 
     AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(project)});
-    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const QString window = openStaged(quarvel, widgets, project, reason);
+    ASSERT_FALSE(window.isEmpty()) << reason.toStdString();
     const auto log = [&] { return quarvel.standardError(); };
-    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
     const Road road(quarvel, widgets);
     const QString imported = "Run Command: \"Import Geometry Files\"";
 
@@ -253,11 +268,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    {
-        QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
-                      QSettings::IniFormat);
-        ini.setValue("Preferences/Development/showDevelopmentFeatures", true);
-    }
+    showDevelopmentFeatures(quarvel);
     const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
     const QString media = quarvel.home() + "/Documents/media";
     ASSERT_TRUE(QDir().mkpath(media));
@@ -267,12 +278,9 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
     ASSERT_EQ(::mkfifo(clip.toLocal8Bit().constData(), 0600), 0) << std::strerror(errno);
 
     AccessibleWidgets widgets;
-    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
-    quarvel.start({QString::fromStdString(project)});
-    const QString window = quarvel.waitForWindow("Staged.zqz", kTimeoutMs);
-    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const QString window = openStaged(quarvel, widgets, project, reason);
+    ASSERT_FALSE(window.isEmpty()) << reason.toStdString();
     const auto log = [&] { return quarvel.standardError(); };
-    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
     const Road road(quarvel, widgets);
 
     struct Row {
@@ -324,6 +332,50 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
                     figures.longestMs);
     }
     EXPECT_TRUE(quarvel.visibleWindows("Error").isEmpty());
+}
+
+// The stage layer drawn from the view settings' "Current Panel" while the
+// panel's cube has not been read (the project opens in the canvas): the
+// cube is read by the slow reader behind the stage-model sheet, the window
+// answering, and the layer is drawn once it has answered.
+TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels) {
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const QString record = quarvel.home() + "/reader-starts.txt";
+    ASSERT_TRUE(copyProgram(quarvel.home() + "/program", record, reason)) << reason.toStdString();
+    quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
+    const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
+    AccessibleWidgets widgets;
+    const QString window = openStaged(quarvel, widgets, project, reason);
+    ASSERT_FALSE(window.isEmpty()) << reason.toStdString();
+    const auto log = [&] { return quarvel.standardError(); };
+    const Road road(quarvel, widgets);
+    ASSERT_EQ(lines(record), 0) << "the cube was read before the layer was asked for";
+
+    ASSERT_TRUE(road.menu({"Project", "Project Settings", "Panel View..."})) << road.describe();
+    ASSERT_FALSE(road.waitForWindow("Project View Settings").isEmpty()) << road.describe();
+    PingProbe probe(window, 50);
+    probe.setAction("the stage layer of the current panel");
+    ASSERT_TRUE(road.press("Current Panel")) << road.describe();
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return lines(record) == 1; }, kTimeoutMs)) << log().toStdString();
+    EXPECT_TRUE(road.waitForLabel("Loading Stage Model References...")) << road.describe();
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("generateStageLayer P1 Stage"); }, kTimeoutMs))
+        << log().toStdString();
+    const double drawnMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
+    probe.stop();
+    // Read once, by the stand-in, before the layer was drawn.
+    EXPECT_EQ(lines(record), 1);
+    EXPECT_GT(drawnMs, 1000.0 * kReaderSeconds);
+    const PingProbe::Figures figures = probe.figures();
+    EXPECT_GT(figures.pings, 0);
+    EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+    std::printf("the stage layer: drawn after %.0f ms, %d pings, the longest %.0f ms\n", drawnMs, figures.pings,
+                figures.longestMs);
 }
 
 } // namespace ModelImportWaitProgramTestCases
