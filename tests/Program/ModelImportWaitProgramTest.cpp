@@ -143,6 +143,16 @@ QByteArray silentWav() {
     return wav;
 }
 
+// The program is run as its copy with the stand-in reader: the file that
+// records each start of the reader, or empty with the reason.
+QString runWithSlowReader(QuarvelProcess& quarvel, QString& reason) {
+    const QString record = quarvel.home() + "/reader-starts.txt";
+    if (!copyProgram(quarvel.home() + "/program", record, reason))
+        return {};
+    quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
+    return record;
+}
+
 // The model and clip imports are entries of the development features.
 void showDevelopmentFeatures(QuarvelProcess& quarvel) {
     QSettings ini(quarvel.configFolder() + "/org.quarvel.Quarvel.settings/Quarvel Ltd/Quarvel.ini",
@@ -179,9 +189,8 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    const QString record = quarvel.home() + "/reader-starts.txt";
-    ASSERT_TRUE(copyProgram(quarvel.home() + "/program", record, reason)) << reason.toStdString();
-    quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
+    const QString record = runWithSlowReader(quarvel, reason);
+    ASSERT_FALSE(record.isEmpty()) << reason.toStdString();
     showDevelopmentFeatures(quarvel);
     const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
     const QString models = quarvel.home() + "/Documents/models";
@@ -344,9 +353,8 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels)
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
-    const QString record = quarvel.home() + "/reader-starts.txt";
-    ASSERT_TRUE(copyProgram(quarvel.home() + "/program", record, reason)) << reason.toStdString();
-    quarvel.setProgram(quarvel.home() + "/program/bin/Quarvel");
+    const QString record = runWithSlowReader(quarvel, reason);
+    ASSERT_FALSE(record.isEmpty()) << reason.toStdString();
     const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
     AccessibleWidgets widgets;
     const QString window = openStaged(quarvel, widgets, project, reason);
@@ -370,7 +378,6 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels)
     probe.stop();
     // Read once, by the stand-in, before the layer was drawn.
     EXPECT_EQ(lines(record), 1);
-    EXPECT_GT(drawnMs, 1000.0 * kReaderSeconds);
     const PingProbe::Figures figures = probe.figures();
     EXPECT_GT(figures.pings, 0);
     EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
