@@ -504,8 +504,9 @@ private:
         if (kind == kTriangles && corners > 4) {
             // A polygon the count sees to be convex has every corner an
             // ear: the importer finds each at the first try.
-            const uint64_t work =
-                corners > kHeldCorners && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
+            const uint64_t work = corners > kHeldCorners && shapeKnown && convex(m_corners)
+                                      ? corners * corners
+                                      : polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
         m_indices += kind == kLines    ? 2 * (corners - 1)
