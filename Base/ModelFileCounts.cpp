@@ -2,6 +2,7 @@
 
 #include "Base/ArticulatedModel.h"
 #include "Base/FileSystem.h"
+#include "Base/ReaderProcess.h"
 #include "Base/StringUtils.h"
 
 #include <fcntl.h>
@@ -9,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -61,6 +64,11 @@ public:
         const int fd = m_fd;
         m_fd = -1;
         return fd;
+    }
+    // Whether the open file's size is no longer what it was when opened.
+    bool changedSinceOpened() const {
+        struct stat info {};
+        return m_fd >= 0 && (::fstat(m_fd, &info) != 0 || uint64_t(info.st_size) != m_size);
     }
 
 private:
@@ -116,6 +124,14 @@ private:
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r' || c == '\0' || c == '\f'; }
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
+// The bytes the OBJ line cutter looks at: the line ends and the backslash.
+constexpr std::array<bool, 256> kCutsLine = [] {
+    std::array<bool, 256> cuts{};
+    for (const unsigned char b : {'\n', '\r', '\0', '\f', '\\'})
+        cuts[b] = true;
+    return cuts;
+}();
+bool cutsLine(char c) { return kCutsLine[static_cast<unsigned char>(c)]; }
 
 // The importer's atoi over a face's indices: an optional sign and digits,
 // saturated to a long and cut to an int as the C library does. Each call
@@ -171,6 +187,23 @@ public:
         return int(uint32_t(uint64_t(value)));
     }
 
+    // A number of one to nine digits, the first not 0, that starts past
+    // every run scanned: the importer takes its digits for its value and
+    // steps over them all. False for any other, which at() reads.
+    bool plain(size_t at, int& value, size_t& digits) const {
+        if (at < m_runEnd)
+            return false;
+        unsigned magnitude = 0;
+        size_t end = at;
+        while (end < m_text.size() && end - at < 10 && isDigit(m_text[end]))
+            magnitude = magnitude * 10 + unsigned(m_text[end++] - '0');
+        if (end == at || end - at > 9 || m_text[at] == '0')
+            return false;
+        value = int(magnitude);
+        digits = end - at;
+        return true;
+    }
+
 private:
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -192,8 +225,45 @@ public:
     }
 
     void feed(const char* data, size_t size) {
-        for (size_t i = 0; i < size; ++i, ++m_offset)
+        for (size_t i = 0; i < size;) {
+            // The bytes of a line up to its end or a backslash are taken in
+            // one step, a line whole in the block where it lies; line ends
+            // and backslashes go byte by byte through the line cutter.
+            if (m_state == State::Normal) {
+                size_t end = i;
+                while (end < size && !cutsLine(data[end]))
+                    ++end;
+                if (end < size && m_lineBytes == 0 && isLineEnd(data[end])) {
+                    line(std::string_view(data + i, end - i), end - i);
+                    m_offset += end + 1 - i;
+                    i = end + 1;
+                    continue;
+                }
+                if (end > i) {
+                    m_lineBytes += end - i;
+                    if (!m_lineDone)
+                        m_line.append(data + i, end - i);
+                    m_offset += end - i;
+                    i = end;
+                    continue;
+                }
+            }
             byte(data[i]);
+            ++i;
+            ++m_offset;
+        }
+    }
+
+    // What the text read so far counts at the least: every count only
+    // grows as the text goes on, so a bound this passes the whole text
+    // passes too. The object being read adds its corners as one mesh.
+    ModelFileCounts sofar() const {
+        ModelFileCounts counts = m_counts;
+        counts.vertices += m_meshVertices;
+        counts.materials = m_materials.size() - 1;
+        counts.placedVertices = counts.vertices;
+        counts.placedIndices = m_indices;
+        return counts;
     }
 
     ModelFileCounts finish() {
@@ -272,17 +342,21 @@ private:
 
     void endLine() {
         m_state = State::Normal;
-        m_longestLine = std::max(m_longestLine, m_lineBytes);
-        std::string_view line(m_line);
-        // A byte order mark is skipped on the first line only.
-        if (m_firstLine && line.size() >= 3 && line.substr(0, 3) == "\xEF\xBB\xBF")
-            line.remove_prefix(3);
-        m_firstLine = false;
-        if (!line.empty())
-            statement(line);
+        line(m_line, m_lineBytes);
         m_line.clear();
         m_lineBytes = 0;
         m_lineDone = false;
+    }
+
+    // A line cut, what the statements read of it and all the bytes it took.
+    void line(std::string_view text, size_t bytes) {
+        m_longestLine = std::max(m_longestLine, bytes);
+        // A byte order mark is skipped on the first line only.
+        if (m_firstLine && text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+            text.remove_prefix(3);
+        m_firstLine = false;
+        if (!text.empty())
+            statement(text);
     }
 
     // The statement word, then what follows its spaces.
@@ -359,7 +433,12 @@ private:
         FaceNumbers numbers(rest);
         // The corners' positions, while the count knows them.
         bool shapeKnown = kind == kTriangles;
-        m_corners.clear();
+        // The first of them are kept on the stack, where the text's bytes
+        // alias nothing: a face of a few corners, nearly every face, then
+        // writes to no member in its walk. Only a larger polygon needs its
+        // shape, and moves them into the member.
+        constexpr size_t kHeldCorners = 32;
+        int held[kHeldCorners];
         for (size_t at = 0; at < rest.size();) {
             const char c = rest[at];
             if (c == '#')
@@ -374,16 +453,27 @@ private:
                 ++at;
                 continue;
             }
-            const int value = numbers.at(at, m_counts.indexDigits);
+            int value = 0;
+            size_t plainDigits = 0;
+            const bool plain = numbers.plain(at, value, plainDigits);
+            if (!plain)
+                value = numbers.at(at, m_counts.indexDigits);
             if (value == 0)
                 return; // the importer stops the whole file here
             if (slot == 0) {
                 ++corners;
-                // Past the square's own bound no shape can save the polygon.
-                if (m_corners.size() >= kMaxShapeCorners)
-                    shapeKnown = false;
-                if (shapeKnown)
-                    m_corners.push_back(value);
+                if (shapeKnown && corners <= kHeldCorners) {
+                    held[corners - 1] = value;
+                } else if (shapeKnown) {
+                    if (corners == kHeldCorners + 1)
+                        m_corners.assign(held, held + kHeldCorners);
+                    // Past the square's own bound no shape can save the
+                    // polygon.
+                    if (m_corners.size() >= kMaxShapeCorners)
+                        shapeKnown = false;
+                    else
+                        m_corners.push_back(value);
+                }
             } else if (slot > 2) {
                 // The importer skips to the line end and reads on in what
                 // its line buffer kept of longer lines before: at most a
@@ -391,6 +481,10 @@ private:
                 corners += m_longestLine;
                 shapeKnown = false;
                 break;
+            }
+            if (plain) {
+                at += plainDigits;
+                continue;
             }
             int step = value < 0 ? 2 : 1;
             for (int t = value; (t /= 10) != 0;)
@@ -416,8 +510,9 @@ private:
         if (kind == kTriangles && corners > 4) {
             // A polygon the count sees to be convex has every corner an
             // ear: the importer finds each at the first try.
-            const uint64_t work =
-                corners > 32 && shapeKnown && convex(m_corners) ? corners * corners : polygonCuttingWork(corners);
+            const uint64_t work = corners > kHeldCorners && shapeKnown && convex(m_corners)
+                                      ? corners * corners
+                                      : polygonCuttingWork(corners);
             m_counts.polygonWork = work > UINT64_MAX - m_counts.polygonWork ? UINT64_MAX : m_counts.polygonWork + work;
         }
         m_indices += kind == kLines    ? 2 * (corners - 1)
@@ -1012,33 +1107,107 @@ uint64_t polygonCuttingWork(uint64_t corners) {
     return std::max(corners * corners, corners * corners * corners / 32);
 }
 
-ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path, ModelFiles* files) {
+ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path, ModelFiles* files,
+                         uint64_t limitBytes, const std::function<bool(const ModelFileCounts&)>& passesBound) {
     ObjCounter counter(folder, path, files);
     std::vector<char> buffer(size_t(1) << 16);
-    while (in.read(buffer.data(), std::streamsize(buffer.size())) || in.gcount() > 0) {
-        counter.feed(buffer.data(), size_t(in.gcount()));
+    uint64_t counted = 0;
+    while (counted < limitBytes) {
+        const uint64_t want = std::min<uint64_t>(buffer.size(), limitBytes - counted);
+        in.read(buffer.data(), std::streamsize(want));
+        const size_t got = size_t(in.gcount());
+        if (got == 0)
+            break;
+        counter.feed(buffer.data(), got);
+        counted += got;
+        // At the text's end the whole count says which bound comes first.
+        if (passesBound && counted < limitBytes && got == want) {
+            ModelFileCounts sofar = counter.sofar();
+            if (passesBound(sofar)) {
+                sofar.bytesCounted = counted;
+                return sofar;
+            }
+        }
         if (!in)
             break;
     }
-    return counter.finish();
+    ModelFileCounts counts = counter.finish();
+    counts.bytesCounted = counted;
+    return counts;
 }
 
 ModelFileCounts count3ds(std::istream& in, uint64_t size) { return ThreeDsCounter(in, size).count(); }
 
+std::string boundPassed(const ModelFileCounts& counts, const std::string& ext, uint64_t fileBytes) {
+    using AM = ArticulatedModel;
+    const auto n = [](uint64_t value) { return std::to_string(value); };
+    if (!counts.notRegularMaterialFile.empty())
+        return "names a material file, " + counts.notRegularMaterialFile +
+               ", that is not a regular file (a pipe, socket or device, whose reading may never end)";
+    if (counts.damaged)
+        return "is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops";
+    if (counts.continuationPastBlock)
+        return "joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
+               "not within the same 16 MB, where the OBJ reader cannot follow it";
+    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
+        return "names more than " + n(AM::kMaxObjMaterialLibraries) +
+               " material files (\"mtllib\" lines), more than the OBJ reader takes in";
+    if (counts.namedObjects > AM::kMaxObjObjects)
+        return "names more than " + n(AM::kMaxObjObjects) + " objects (\"o\" lines), more than the OBJ reader takes in";
+    if (counts.meshes > AM::kMaxMeshes)
+        return "makes more than " + n(AM::kMaxMeshes) +
+               (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
+                             : " meshes (one a material of each object)") +
+               ", more than a model may hold";
+    if (counts.objects > AM::kMaxMeshes)
+        return "makes more than " + n(AM::kMaxMeshes) +
+               (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)" : " objects, nodes, lights and cameras") +
+               ", more than a model may hold";
+    if (counts.nodes > AM::kMax3dsNodes)
+        return "holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in";
+    if (counts.vertices > AM::kMaxVertices)
+        return "makes more than " + n(AM::kMaxVertices) +
+               " vertices (one a corner of each face), more than a model may hold";
+    if (counts.materials > AM::kMaxMaterials)
+        return "names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold";
+    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
+        return "reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
+               " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in";
+    if (counts.indexDigits > AM::kMaxObjIndexRescans)
+        return "has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
+               " characters again (a run of digits is read anew from each number taken out of it)";
+    if (counts.polygonWork > AM::kMaxObjPolygonWork)
+        return "has polygons of so many corners that cutting them into triangles would take more than " +
+               n(AM::kMaxObjPolygonWork) +
+               " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)";
+    if (placedBytes(counts) > placedGeometryBudget(fileBytes))
+        return placedGeometryRefusal(fileBytes);
+    if (counts.nameComparisons > AM::kMaxNameComparisons)
+        return "names its objects and materials so often among so many that the reader would compare names "
+               "more than " +
+               n(AM::kMaxNameComparisons) + " times";
+    return std::string();
+}
+
 namespace {
 
-// Opens and counts the model file, keeping what it opened in files; false
-// for a file that is not regular. A file that cannot be opened is counted
-// as empty: the importer says why it cannot read it.
+// Opens and counts the model file, keeping what it opened in files; false,
+// with the line, for a file that is not regular. A file that cannot be
+// opened is counted as empty: the importer says why it cannot read it.
+// With bounded, the count reads what the file held when it was opened and
+// stops at the first bound that what it read so far passes (a file that
+// refuses itself early is not read on to its end, nor one that grows for
+// ever), and a file whose size changed meanwhile is refused: what the
+// reader reads must be what was counted.
 bool countModelFile(const std::string& filename, ModelFileCounts& counts, uint64_t& size, ModelFiles* files,
-                    std::string& errors) {
-    RegularFile opened(filename);
-    if (opened.exists() && !opened.isRegular()) {
-        errors += "Model file " + filename +
-                  " is not a regular file (a pipe, socket or device, whose reading may never end); it was not "
-                  "read.\n";
+                    bool bounded, std::string& errors) {
+    const auto refuse = [&](const std::string& what) {
+        errors += "Model file " + filename + " " + what + "; it was not read.\n";
         return false;
-    }
+    };
+    RegularFile opened(filename);
+    if (opened.exists() && !opened.isRegular())
+        return refuse("is not a regular file (a pipe, socket or device, whose reading may never end)");
     size = opened.size();
     if (files)
         *files = ModelFiles();
@@ -1047,10 +1216,19 @@ bool countModelFile(const std::string& filename, ModelFileCounts& counts, uint64
     FileInput input(opened.fd());
     std::istream file(&input);
     ModelFiles materials;
-    if (toLower(FilePath::ext(filename)) == "obj")
-        counts = countObj(file, FilePath::parent(filename), filename, files ? &materials : nullptr);
-    else
-        counts = count3ds(file, opened.size());
+    const std::string ext = toLower(FilePath::ext(filename));
+    if (ext == "obj") {
+        const auto passes = [&](const ModelFileCounts& sofar) {
+            return ReaderProcess::cancelled() || !boundPassed(sofar, ext, size).empty();
+        };
+        counts = countObj(file, FilePath::parent(filename), filename, files ? &materials : nullptr,
+                          bounded ? size : UINT64_MAX,
+                          bounded ? std::function<bool(const ModelFileCounts&)>(passes) : nullptr);
+    } else {
+        counts = count3ds(file, size);
+    }
+    if (bounded && opened.changedSinceOpened())
+        return refuse("changed while it was counted (its size is no longer what it was when it was opened)");
     if (files) {
         files->names = {filename};
         files->descriptors.emplace_back(opened.release());
@@ -1068,12 +1246,11 @@ bool countModelFile(const std::string& filename, ModelFileCounts& counts, uint64
 bool openModelFiles(const std::string& filename, ModelFiles& files, std::string& errors) {
     ModelFileCounts counts;
     uint64_t size = 0;
-    return countModelFile(filename, counts, size, &files, errors);
+    return countModelFile(filename, counts, size, &files, false, errors);
 }
 
 bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counted,
                            ModelFiles* files) {
-    using AM = ArticulatedModel;
     const std::string ext = toLower(FilePath::ext(filename));
     const auto refuse = [&](const std::string& what) {
         errors += "Model file " + filename + " " + what + "; it was not read.\n";
@@ -1081,57 +1258,15 @@ bool modelFileWithinBounds(const std::string& filename, std::string& errors, Mod
     };
     ModelFileCounts counts;
     uint64_t size = 0;
-    if (!countModelFile(filename, counts, size, files, errors))
+    if (!countModelFile(filename, counts, size, files, true, errors))
         return false;
     if (counted)
         *counted = counts;
-    const auto n = [](uint64_t value) { return std::to_string(value); };
-    if (!counts.notRegularMaterialFile.empty())
-        return refuse("names a material file, " + counts.notRegularMaterialFile +
-                      ", that is not a regular file (a pipe, socket or device, whose reading may never end)");
-    if (counts.damaged)
-        return refuse("is damaged (a chunk runs past the file or is cut short), where the 3DS reader stops");
-    if (counts.continuationPastBlock)
-        return refuse("joins a line with a backslash before a carriage return, NUL or form feed whose line feed is "
-                      "not within the same 16 MB, where the OBJ reader cannot follow it");
-    if (counts.materialLibraries > AM::kMaxObjMaterialLibraries)
-        return refuse("names more than " + n(AM::kMaxObjMaterialLibraries) +
-                      " material files (\"mtllib\" lines), more than the OBJ reader takes in");
-    if (counts.namedObjects > AM::kMaxObjObjects)
-        return refuse("names more than " + n(AM::kMaxObjObjects) +
-                      " objects (\"o\" lines), more than the OBJ reader takes in");
-    if (counts.meshes > AM::kMaxMeshes)
-        return refuse("makes more than " + n(AM::kMaxMeshes) +
-                      (ext == "obj" ? " meshes (runs of faces after \"o\", \"g\" and \"usemtl\" lines)"
-                                    : " meshes (one a material of each object)") +
-                      ", more than a model may hold");
-    if (counts.objects > AM::kMaxMeshes)
-        return refuse("makes more than " + n(AM::kMaxMeshes) + (ext == "obj" ? " objects and groups (\"o\" and \"g\" lines)"
-                                                                       : " objects, nodes, lights and cameras") +
-                      ", more than a model may hold");
-    if (counts.nodes > AM::kMax3dsNodes)
-        return refuse("holds more than " + n(AM::kMax3dsNodes) + " keyframe nodes, more than the 3DS reader takes in");
-    if (counts.vertices > AM::kMaxVertices)
-        return refuse("makes more than " + n(AM::kMaxVertices) +
-                      " vertices (one a corner of each face), more than a model may hold");
-    if (counts.materials > AM::kMaxMaterials)
-        return refuse("names more than " + n(AM::kMaxMaterials) + " materials, more than a model may hold");
-    if (counts.materialFileBytes > AM::kMaxObjMaterialFileBytes)
-        return refuse("reads more than " + n(AM::kMaxObjMaterialFileBytes >> 20) +
-                      " MB of material files (\"mtllib\" lines), more than the OBJ reader takes in");
-    if (counts.indexDigits > AM::kMaxObjIndexRescans)
-        return refuse("has face indices whose reading would scan more than " + n(AM::kMaxObjIndexRescans) +
-                      " characters again (a run of digits is read anew from each number taken out of it)");
-    if (counts.polygonWork > AM::kMaxObjPolygonWork)
-        return refuse("has polygons of so many corners that cutting them into triangles would take more than " +
-                      n(AM::kMaxObjPolygonWork) +
-                      " steps (a polygon is cut ear by ear: up to the cube of its corners over 32)");
-    if (placedBytes(counts) > placedGeometryBudget(size))
-        return refuse(placedGeometryRefusal(size));
-    if (counts.nameComparisons > AM::kMaxNameComparisons)
-        return refuse("names its objects and materials so often among so many that the reader would compare names "
-                      "more than " +
-                      n(AM::kMaxNameComparisons) + " times");
+    if (ReaderProcess::cancelled())
+        return refuse("was not counted to its end: the read was cancelled");
+    const std::string passed = boundPassed(counts, ext, size);
+    if (!passed.empty())
+        return refuse(passed);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct ModelFileCounts {
     // in the same block of the importer's reading: it looks for the line
     // feed past the block's end.
     bool continuationPastBlock = false;
+    // OBJ: the bytes of the text the count read, up to where it stopped.
+    uint64_t bytesCounted = 0;
 };
 
 // The files a count opened and read, kept open for the reader, which reads
@@ -93,22 +96,34 @@ std::string placedGeometryRefusal(uint64_t fileBytes);
 // Cutting a polygon of this many corners into triangles, at its worst.
 uint64_t polygonCuttingWork(uint64_t corners);
 
-// Counts an OBJ text. folder and path are where the importer looks for the
-// material files the text names (its own folder, then the file's name with
-// "mtl" for its last three letters); an empty folder reads none.
-// files, when given, keeps the material files found, open.
+// Counts an OBJ text of no more than limitBytes. folder and path are where
+// the importer looks for the material files the text names (its own folder,
+// then the file's name with "mtl" for its last three letters); an empty
+// folder reads none. files, when given, keeps the material files found,
+// open. With passesBound, the count stops as soon as what it has read passes
+// a bound (passesBound says so of a count at the least) and gives that
+// count.
 ModelFileCounts countObj(std::istream& in, const std::string& folder, const std::string& path,
-                         ModelFiles* files = nullptr);
+                         ModelFiles* files = nullptr, uint64_t limitBytes = UINT64_MAX,
+                         const std::function<bool(const ModelFileCounts&)>& passesBound = {});
 
 // Counts a 3DS file of size bytes by walking its chunks.
 ModelFileCounts count3ds(std::istream& in, uint64_t size);
 
+// Why what the importer would build from a file of fileBytes with these
+// counts passes a bound of the model or of the importer, after "Model file
+// <path> "; empty when it passes none. ext is the file's, lower-cased.
+std::string boundPassed(const ModelFileCounts& counts, const std::string& ext, uint64_t fileBytes);
+
 // Counts the OBJ or 3DS file (by its extension) and refuses it, with a line
 // appended to errors, when what the importer would build passes a bound of
 // the model or of the importer, or when it is not a regular file: a pipe or
-// a device may never answer, and the count opens it without waiting.
-// counts, when given, receives the count; files, the files it opened, for
-// the reader.
+// a device may never answer, and the count opens it without waiting. The
+// count reads no further than the size the file had when it was opened and
+// stops at the first bound passed; a file whose size changed meanwhile is
+// refused, as what the reader would read is not what was counted. counts,
+// when given, receives the count; files, the files it opened, for the
+// reader.
 bool modelFileWithinBounds(const std::string& filename, std::string& errors, ModelFileCounts* counts = nullptr,
                            ModelFiles* files = nullptr);
 

@@ -221,6 +221,8 @@ std::string reasonOf(const Finished& finished, const Limits& limits) {
     case Ending::NotStarted:
         return std::string("the reader program could not be started") +
                (finished.error ? std::string(": ") + std::strerror(finished.error) : std::string());
+    case Ending::Cancelled:
+        return "the read was cancelled";
     case Ending::Filtered:
         return ReaderSandbox::kRefusal;
     case Ending::TimedOut:
@@ -455,16 +457,33 @@ bool startLasting(const std::vector<std::string>& arguments, const Limits& limit
     return current->start(arguments, limits, answer, child);
 }
 
+namespace {
+// The cancel flag of the calling thread's reads; null outside every scope.
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+} // namespace
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : m_outer(t_cancel) { t_cancel = flag; }
+
+CancelScope::~CancelScope() { t_cancel = m_outer; }
+
+bool cancelled() { return t_cancel && t_cancel->load(); }
+
 Wait waitUntil(Child& child, int also, Clock::time_point until, Finished& finished) {
     finished = {};
     if (child.pid <= 0 || child.reaped)
         return Wait::Ended;
     for (;;) {
+        if (cancelled()) {
+            finished = killed(child, Ending::Cancelled);
+            return Wait::Ended;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0)
             break;
-        // Resident memory is looked at every 20 ms where it is watched.
-        const int wait = kSanitizerBuild ? int(std::min<long long>(left, 20)) : int(std::min<long long>(left, 1 << 30));
+        // Resident memory is looked at every 20 ms where it is watched, the
+        // cancel flag every 50 ms where there is one.
+        const long long most = kSanitizerBuild ? 20 : (t_cancel ? 50 : 1 << 30);
+        const int wait = int(std::min<long long>(left, most));
         pollfd watched[2] = {{child.ended.get(), POLLIN, 0}, {also, POLLIN, 0}};
         const int ready = poll(watched, also >= 0 ? 2 : 1, wait);
         if (ready < 0 && errno != EINTR)

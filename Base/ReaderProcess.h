@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -48,7 +49,7 @@ struct Limits {
 // may take.
 Limits withinOwnLimits(Limits limits);
 
-enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted, Filtered };
+enum class Ending { Exited, Signalled, TimedOut, OverMemory, NotStarted, Filtered, Cancelled };
 
 struct Finished {
     Ending ending = Ending::NotStarted;
@@ -180,6 +181,23 @@ Wait waitUntil(Child& child, int also, Clock::time_point until, Finished& finish
 
 // Whether the reader is stopped (by a signal or a tracer).
 bool isStopped(const Child& child);
+
+// While a scope lives on a thread, the readers that thread waits for are
+// stopped, and their waits end as Cancelled, once the flag is set (by the
+// user's Cancel, on another thread). Scopes nest; the flag outlives them.
+class CancelScope {
+public:
+    explicit CancelScope(const std::atomic<bool>* flag);
+    ~CancelScope();
+    CancelScope(const CancelScope&) = delete;
+    CancelScope& operator=(const CancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* m_outer;
+};
+
+// Whether the calling thread's reads were cancelled.
+bool cancelled();
 
 // Kills the reader if it runs, and reaps it.
 void stop(Child& child);

@@ -74,6 +74,8 @@ public:
     // Why the last loadReference gave the entry no model, one line per
     // reason ending in "\n"; empty when it loaded.
     const std::string& loadErrors() const { return m_loadErrors; }
+    // A read the user gave up is no refusal: the next load tries again.
+    void forgetLoadErrors() { m_loadErrors.clear(); }
     const std::string& loadedReferencePath() const { return m_loadedReferencePath; }
 
     // Reads the file by its extension, or shares the cached model of the same

@@ -57,6 +57,31 @@
 
 namespace {
 
+// Reads an Edit XML file on its own thread, so that a large edit (tens of
+// megabytes) holds the sheet, not the window. Cancel stops the read (its
+// walks look at the job's cancel flag) and drops what it had read.
+class EditXMLReadJob : public QProgressBarThread {
+public:
+    EditXMLReadJob(const QString& path, FinalCut7XML& xml) : m_path(path), m_xml(xml) { setCancellable(true); }
+    void exec() override {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_opened = false;
+            return;
+        }
+        m_problem = FinalCutPro7Import::readEditXML(file, m_xml);
+    }
+    // Read by the owner once the job has ended.
+    bool opened() const { return m_opened; }
+    const QString& problem() const { return m_problem; }
+
+private:
+    QString m_path;
+    FinalCut7XML& m_xml;
+    bool m_opened = true;
+    QString m_problem;
+};
+
 void showBox(QWorkspaceWidget* workspace, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok);
     box.setStyle(QApplication::style());
@@ -116,14 +141,22 @@ bool FinalCutPro7Import::openEditXML(const char* key, FinalCut7XML& xml, std::st
         return false;
     settings.setValue(key, toQ(G3D::FilePath::parent(path)));
     QWorkspaceWidget* workspace = g_customApplication->currentWorkSpaceWidget();
-    QFile file(toQ(path));
-    if (!file.open(QIODevice::ReadOnly)) {
+    FinalCut7XML read;
+    EditXMLReadJob job(toQ(path), read);
+    {
+        QProgressBarDialog dialog(workspace ? workspace->workspaceWindow() : nullptr, &job,
+                                  QObject::tr("Reading Edit XML..."));
+        dialog.exec();
+    }
+    if (job.cancelled())
+        return false;
+    if (!job.opened()) {
         showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),
                 QObject::tr("The file \"%1\" could not be opened.").arg(toQ(path)));
         return false;
     }
-    const QString problem = readEditXML(file, xml);
-    file.close();
+    xml = std::move(read);
+    const QString problem = job.problem();
     if (!problem.isEmpty()) {
         xmlError = QObject::tr("XML error: ") + problem;
         showBox(workspace, QMessageBox::Critical, QObject::tr("Error"),

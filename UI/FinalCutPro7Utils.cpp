@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringEncoder>
+#include <QThread>
 
 #include <algorithm>
 
@@ -37,6 +39,13 @@ int runEditXMLDialog(QDialog& dialog) {
 }
 
 bool askOtherVersion() {
+    // The file is read on a job's thread; the question is the interface's.
+    QWorkspaceWidget* workspace = currentWorkspace();
+    if (workspace && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        bool answer = false;
+        workspace->runOnMainThread([&answer] { answer = askOtherVersion(); });
+        return answer;
+    }
     QMessageBox box(QMessageBox::Information, QString(),
                     QObject::tr("Selected file is not a genuine 'Final Cut Pro 7 XML' File.\nCompatibility may vary, "
                                 "see documentation for more infomation."),

@@ -4,6 +4,7 @@
 #include "UI/FinalCutPro7Utils.h"
 
 #include "Base/FileSystem.h"
+#include "Base/ReaderProcess.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
 #include "UI/QXmlStreamReaderPlus.h"
@@ -332,6 +333,12 @@ constexpr QStringView kXmeml = u"xmeml";
 // it comes, and the first bound passed ends the reading with its reason.
 // The text walk of the check has bounded what it can see in the text
 // before; Qt's reader reads the document once.
+// A read on a job the user cancelled stops within this many steps of its
+// walks (a character of the text walk, a token of the reader's).
+constexpr uint32_t kCancelCheckSteps = 4096;
+
+QString cancelledRead() { return QObject::tr("The read was cancelled."); }
+
 class BoundedReader {
 public:
     explicit BoundedReader(QXmlStreamReader& reader) : m_reader(reader) {}
@@ -340,6 +347,10 @@ public:
     bool ended() const { return m_reader.atEnd() || m_reader.hasError(); }
 
     QXmlStreamReader::TokenType next() {
+        if (++m_tokens % kCancelCheckSteps == 0 && G3D::ReaderProcess::cancelled()) {
+            m_reader.raiseError(cancelledRead());
+            return QXmlStreamReader::Invalid;
+        }
         const QXmlStreamReader::TokenType token = m_reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             count();
@@ -415,6 +426,7 @@ private:
     qint64 m_tracks = 0;
     qint64 m_uuids = 0;
     qint64 m_otherMarkup = 0;
+    uint32_t m_tokens = 0;
 };
 
 // The text of the token after the start element the reader stands on.
@@ -810,7 +822,11 @@ public:
             at = 3;
         else if (sizeof(Char) == 2 && !m_text.empty() && m_text[0] == Char(0xFEFF))
             at = 1;
-        while (at < size && m_refusal.isEmpty()) {
+        for (uint32_t steps = 1; at < size && m_refusal.isEmpty(); ++steps) {
+            if (steps % kCancelCheckSteps == 0 && G3D::ReaderProcess::cancelled()) {
+                m_refusal = cancelledRead();
+                break;
+            }
             const Char c = m_text[size_t(at)];
             if (c == Char('&')) {
                 at = reference(at, m_value, m_grown);
@@ -1000,7 +1016,11 @@ private:
     // reference to them.
     qsizetype documentType(qsizetype at) {
         const qsizetype size = qsizetype(m_text.size());
-        while (at < size && m_refusal.isEmpty()) {
+        for (uint32_t steps = 1; at < size && m_refusal.isEmpty(); ++steps) {
+            if (steps % kCancelCheckSteps == 0 && G3D::ReaderProcess::cancelled()) {
+                m_refusal = cancelledRead();
+                break;
+            }
             const Char c = m_text[size_t(at)];
             if (c == Char('"') || c == Char('\'')) {
                 at = pastLiteral(at);
@@ -1025,7 +1045,11 @@ private:
                            .arg(QObject::tr(what)));
             return size;
         };
-        while (at < size && m_refusal.isEmpty()) {
+        for (uint32_t steps = 1; at < size && m_refusal.isEmpty(); ++steps) {
+            if (steps % kCancelCheckSteps == 0 && G3D::ReaderProcess::cancelled()) {
+                m_refusal = cancelledRead();
+                break;
+            }
             const Char c = m_text[size_t(at)];
             if (isSpace(c))
                 ++at;

@@ -45,6 +45,7 @@ public:
     void captureRedo() override {}
     bool madeChanges() const override { return !createdModelUuids_.empty() || !createdGroupUuids_.empty(); }
 
+    const std::vector<File>& files() const { return files_; }
     const std::vector<std::string>& createdModelUuids() const { return createdModelUuids_; }
     const std::vector<std::string>& createdGroupUuids() const { return createdGroupUuids_; }
     // A file that added nothing: its path and the message's line for it.

@@ -1,7 +1,6 @@
 #include "Commands-Qt/Stage/StageCopyCommands.h"
 
 #include "Base/BinaryOutput.h"
-#include "Base/FileSystem.h"
 #include "Commands-Qt/Stage/StageEntryRecord.h"
 #include "Core/Guid.h"
 #include "Core/Panel.h"
@@ -50,15 +49,11 @@ bool StageCopyCommand::readRecord(Stage& stage, const uint8_t* data, size_t leng
     while (newUuids_.size() < contents.entries.size())
         newUuids_.push_back(Guid::createBraced());
 
-    Project* open = project();
-    QWorkspaceWidget* widget = workspace();
     std::map<std::string, std::shared_ptr<StageEntry>> copies;
     std::map<std::string, std::string> oldParentOf;
     std::map<std::string, std::string> newUuidOf;
     std::vector<std::shared_ptr<StageEntryModel>> models;
     std::vector<std::shared_ptr<StageEntryDecal>> decals;
-    // Pasted entries naming one file read it once, a refusal included.
-    StageModelReads reads;
     for (size_t k = 0; k < contents.entries.size(); ++k) {
         const StageEntryRecord::ReadEntry& read = contents.entries[k];
         const std::string& uuid = newUuids_[k];
@@ -67,16 +62,10 @@ bool StageCopyCommand::readRecord(Stage& stage, const uint8_t* data, size_t leng
         oldParentOf[uuid] = read.parentUuid;
         read.entry->setUuid(uuid);
         createdUuids_.push_back(uuid);
+        // A model's file is read by the stage's update after the paste,
+        // behind its sheet.
         if (auto model = std::dynamic_pointer_cast<StageEntryModel>(read.entry)) {
             models.push_back(model);
-            std::string libraryFolder;
-            std::string path;
-            if (widget)
-                widget->getStageEntryModelReferenceFilePath(model, libraryFolder, path);
-            if (widget && open && !path.empty() && G3D::FileSystem::exists(path)) {
-                widget->loadStageModelReference(open, model, &reads);
-                stage.addStageEntrytoLumbrelScene(model);
-            }
         } else if (auto decal = std::dynamic_pointer_cast<StageEntryDecal>(read.entry)) {
             decals.push_back(decal);
         }

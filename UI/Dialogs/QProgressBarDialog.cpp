@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -29,6 +30,12 @@ QProgressBarDialog::QProgressBarDialog(QWidget* parent, QProgressBarThread* job,
     if (!m_job) {
         m_jobEnded = true;
         return;
+    }
+    if (m_job->cancellable()) {
+        m_cancel = new QPushButton(tr("Cancel"), this);
+        m_cancel->setGeometry(300, 65, 81, 27);
+        resize(400, 100);
+        connect(m_cancel, &QPushButton::clicked, this, &QProgressBarDialog::reject);
     }
     connect(m_job, &QThread::finished, this, &QProgressBarDialog::finished);
     connect(m_job, &QThread::started, this, &QProgressBarDialog::started);
@@ -69,9 +76,11 @@ int QProgressBarDialog::taskbarPercent(int value, int min, int max) {
 
 void QProgressBarDialog::setLabel(const QString& text) {
     const int lines = int(text.count(QLatin1Char('\n')));
-    resize(400, 70 + 23 * lines);
+    resize(400, (m_cancel ? 100 : 70) + 23 * lines);
     m_label->setGeometry(20, 10, 361, 23 + 23 * lines);
     m_bar->setGeometry(20, 35 + 23 * lines, 361, 23);
+    if (m_cancel)
+        m_cancel->setGeometry(300, 65 + 23 * lines, 81, 27);
     m_label->setText(text);
     QCoreApplication::processEvents();
 }
@@ -135,8 +144,15 @@ int QProgressBarDialog::exec() {
 }
 
 void QProgressBarDialog::reject() {
-    if (jobRunning())
+    if (jobRunning()) {
+        // The sheet still waits for the job, which ends as soon as its
+        // readers are stopped.
+        if (m_cancel && m_job && !m_job->cancelled()) {
+            m_job->cancel();
+            m_cancel->setEnabled(false);
+        }
         return;
+    }
     QDialog::reject();
 }
 

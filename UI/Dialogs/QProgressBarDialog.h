@@ -8,6 +8,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QProgressBarThread;
 class QWorkspaceWidget;
 
@@ -19,6 +20,7 @@ public:
 
     QLabel* label() const { return m_label; }
     QProgressBar* bar() const { return m_bar; }
+    QPushButton* cancelButton() const { return m_cancel; }
 
     // (value - min) * 100 / (max - min), rounded half away from zero; -1 when
     // the range is empty (nothing is reported then).
@@ -31,7 +33,8 @@ public slots:
     void setProgressMin(int min);
     void started();
     void finished();
-    // Refused while the job runs: the sheet outlives its job.
+    // Refused while the job runs: the sheet outlives its job. A job that can
+    // be given up is cancelled instead, as the Cancel button does.
     void reject() override;
     // Runs the sheet modally until the job ends; returns at once when it
     // already has (its end was handled before the run began).
@@ -45,6 +48,8 @@ private:
 
     QLabel* m_label = nullptr;
     QProgressBar* m_bar = nullptr;
+    // Shown for a job that can be given up.
+    QPushButton* m_cancel = nullptr;
     QProgressBarThread* m_job = nullptr;
     // Whether started() took the workspace's job lock, so finished() releases
     // only what was taken.

@@ -1,5 +1,6 @@
 #include "UI/Dialogs/QProgressBarThread.h"
 
+#include "Base/ReaderProcess.h"
 #include "UI/QCustomApplication.h"
 #include "UI/ThreadSanitizerHints.h"
 #include "UI/Workspaces/QWorkspaceWidget.h"
@@ -11,6 +12,7 @@ void QProgressBarThread::run() {
     // The owner reads the results after wait(), and may then reuse the job's
     // memory (owners keep jobs on their stack).
     threadSanitizerReleaseAtQThreadEnd(this);
+    const G3D::ReaderProcess::CancelScope cancel(&m_cancelled);
     exec();
 }
 

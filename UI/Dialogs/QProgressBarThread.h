@@ -9,6 +9,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <string>
 
 class QProgressBarThread : public QThread, public ProgressIndicator {
@@ -31,6 +32,16 @@ public:
 
     // The job's body, on its own thread.
     virtual void exec() {}
+
+    // A job that can be given up: its sheet shows a Cancel button. Cancel
+    // sets the flag; the readers the job waits for are stopped (on its own
+    // thread at once, on its tasks' threads through a ReaderProcess
+    // CancelScope over cancelFlag), and its owner keeps nothing it made.
+    void setCancellable(bool cancellable) { m_cancellable = cancellable; }
+    bool cancellable() const { return m_cancellable; }
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+    const std::atomic<bool>* cancelFlag() const { return &m_cancelled; }
 
     // Read by the owner once the thread has ended.
     bool success() const { return m_success; }
@@ -56,6 +67,9 @@ signals:
     void updateProgressMin(int min);
 
 private:
+    bool m_cancellable = false;
+    // Set on the interface thread, read by the job's threads.
+    std::atomic<bool> m_cancelled{false};
     // Written by the job's thread, read by the owner after the thread ended.
     bool m_success = true;
     std::string m_errors;

@@ -1071,7 +1071,7 @@ void QAssetsPaletteWidget::addAsset(bool inPlace)
                                                                         0, true, true));
     }
     if (!commands.empty())
-        workspace->execAndReportModelImports(std::make_shared<CompoundCommand>(commands, "Add Assets", false), "");
+        workspace->execModelImports(std::make_shared<CompoundCommand>(commands, "Add Assets", false), "");
 
     if (placement.panels.empty())
         return;

@@ -7,9 +7,11 @@
 #include "UI/Dialogs/QProgressBarThread.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class Project;
 class StageEntryModel;
 class StageModelReads;
 
@@ -22,10 +24,16 @@ public:
     // reads, when given, keep each refusal for the entries loaded after.
     explicit QLoadStageModelReferencesProgressBarThread(std::vector<std::shared_ptr<StageEntryModel>>* models,
                                                         StageModelReads* reads = nullptr);
+    // Each model loaded by load (on the tasks' threads) instead of by its
+    // reference resolved through the workspace.
+    using Load = std::function<void(Project*, const std::shared_ptr<StageEntryModel>&, StageModelReads*)>;
+    QLoadStageModelReferencesProgressBarThread(std::vector<std::shared_ptr<StageEntryModel>>* models,
+                                               StageModelReads* reads, Load load);
 
     void exec() override;
 
 private:
     std::vector<std::shared_ptr<StageEntryModel>>* m_models = nullptr;
     StageModelReads* m_reads = nullptr;
+    Load m_load;
 };

@@ -714,8 +714,6 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
     if (!app || !panel || !m_workspace)
         return true;
     std::deque<std::shared_ptr<Command>> commands;
-    // Assets naming one file read it once, a refusal included.
-    const auto reads = std::make_shared<StageModelReads>();
     for (const std::string& key : keys) {
         auto it = app->assets().find(key);
         if (it == app->assets().end() || !it->second)
@@ -729,17 +727,15 @@ bool QStageGLWidget::importDroppedAssets(const QMimeData* mime) {
         auto import = std::make_shared<ImportGeometryCommand>(panel->uuid(), libraryId, relativePath,
                                                               G3D::Vector3(0, 0, 0), G3D::Matrix3::identity(),
                                                               G3D::Vector3(1, 1, 1), true);
-        import->shareReads(reads);
         commands.push_back(import);
     }
     // A drop with nothing importable leaves no empty step on the undo queue.
     if (commands.empty())
         return true;
     if (commands.size() == 1)
-        m_workspace->execAndAddUndoPoint(commands.front(), "");
+        m_workspace->execModelImports(commands.front(), "");
     else
-        m_workspace->execAndReportModelImports(
-            std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true), "");
+        m_workspace->execModelImports(std::make_shared<CompoundCommand>(commands, "Import Geometry Assets", true), "");
     return true;
 }
 

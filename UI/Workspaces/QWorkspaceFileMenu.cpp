@@ -658,9 +658,9 @@ void QWorkspaceFileMenu::setFileImportGeometryAction() {
         path.empty())
         return;
     rememberFileMenuFolderOf(key, path);
-    w->execAndAddUndoPoint(new ImportGeometryCommand(w->panel()->uuid(), "", path, G3D::Vector3(0, 0, 0),
-                                                     G3D::Matrix3::identity(), G3D::Vector3(1, 1, 1), true),
-                           "");
+    w->execModelImports(std::make_shared<ImportGeometryCommand>(w->panel()->uuid(), "", path, G3D::Vector3(0, 0, 0),
+                                                                G3D::Matrix3::identity(), G3D::Vector3(1, 1, 1), true),
+                        "");
 }
 
 void QWorkspaceFileMenu::setFileImportAudioClipAction() {

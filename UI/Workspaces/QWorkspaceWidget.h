@@ -294,6 +294,13 @@ public:
     // execAndReportChildren does, the files that could not be read said
     // once a reason.
     void execAndReportModelImports(std::shared_ptr<CompoundCommand> command, const std::string& editType);
+    // Runs a command that imports model files (an ImportGeometryCommand, or
+    // a compound holding some, reported as execAndReportModelImports does)
+    // once its files have been read on the sheet's job, with its Cancel, into
+    // the project's cache: the command then takes each model from there, or
+    // its refusal from the reads the imports share, and the interface thread
+    // waits on no reader. Cancelled, nothing is run and nothing is kept.
+    void execModelImports(const std::shared_ptr<Command>& command, const std::string& editType);
     // The unit scale a model file is read with: the preference of its
     // format ("obj", "3ds"), 1 for every other file.
     static float stageModelUnitScale(const std::string& filePath);
@@ -482,6 +489,8 @@ public:
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
+    // The model entries a stage-model sheet is loading.
+    std::set<std::shared_ptr<StageEntryModel>> m_stageModelsReading;
     // Commands running on the interface thread, and what waits for the
     // outermost to return (runAfterCommand).
     int m_commandsRunning = 0;

@@ -1081,8 +1081,15 @@ void QWorkspaceWidget::drawPendingStageLayer(std::shared_ptr<Panel> panel)
     logStream() << "QWorkspaceWidget::drawPendingStageLayer " << panel->name() << "\n";
     // The stage was shown in the Stage view and its scene is there; one
     // that was read again since has its scene built first.
-    if (!stage->scene())
-        updateStageElements(panel, false);
+    if (!stage->scene()) {
+        // Its models are read behind their sheet, whose event loop may see
+        // the panel go.
+        updateStageElements(panel, true);
+        canvas = panel->canvas(false);
+        if (project != openProjectOf() || project->panelIdx(panel->uuid()) < 0 || !m_gl || !canvas ||
+            !canvas->getStageLayer())
+            return;
+    }
     m_gl->generateStageLayer(panel, canvas->getStageLayer());
 }
 

@@ -34,6 +34,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -184,7 +185,7 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
         for (const auto& [path, share] : project->cachedStageModels())
             cached.insert(path);
     }
-    const StageModelLoadPlan plan = planStageModelLoads(
+    StageModelLoadPlan plan = planStageModelLoads(
         stage,
         [this](const std::shared_ptr<StageEntryModel>& model) {
             std::string libraryPath;
@@ -193,19 +194,32 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             return filePath;
         },
         cached);
+    // The entries a sheet reads already (this may run in its event loop)
+    // are that sheet's to load and to add.
+    if (!m_stageModelsReading.empty())
+        for (auto* list : {&plan.all, &plan.unique, &plan.waiting})
+            list->erase(std::remove_if(list->begin(), list->end(),
+                                       [this](const auto& model) { return m_stageModelsReading.count(model) > 0; }),
+                        list->end());
     logStream() << "QWorkspaceWidget::loadStageModelReferences " << plan.unique.size() << " unique of "
                 << plan.all.size() << "\n";
     // Files are read in parallel, one task per distinct file; the entries
     // sharing a file then take it from the project's cache, or its
     // refusal from this load's reads.
     StageModelReads reads;
+    bool cancelled = false;
     if (withProgress && !plan.unique.empty()) {
         std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
         QLoadStageModelReferencesProgressBarThread job(&unique, &reads);
+        job.setCancellable(true);
         QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
         ++m_stageModelReferencesLoading;
+        m_stageModelsReading.insert(plan.all.begin(), plan.all.end());
         dialog.exec();
+        for (const auto& model : plan.all)
+            m_stageModelsReading.erase(model);
         --m_stageModelReferencesLoading;
+        cancelled = job.cancelled();
     } else {
         Dispatch::apply(plan.unique.size(),
                         [&](size_t i) { loadStageModelReference(project, plan.unique[i], &reads); });
@@ -222,8 +236,15 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             G3D::FileSystem::exists(filePath))
             refusals.push_back({QString::fromStdString(model->label()), filePath, model->loadErrors()});
     }
-    if (!refusals.empty())
+    if (!refusals.empty() && !cancelled)
         showStageModelRefusals(refusals);
+    // Cancelled, the entries not read stay empty, their refusals ("the read
+    // was cancelled") unsaid and forgotten: the user asked for it, and the
+    // next show of the stage reads them again.
+    if (cancelled)
+        for (const auto& model : plan.all)
+            if (!model->referenceLoaded())
+                model->forgetLoadErrors();
     return plan.all;
 }
 
@@ -283,6 +304,75 @@ void QWorkspaceWidget::execAndReportModelImports(std::shared_ptr<CompoundCommand
     showMsgBox(WorkspaceMsgBoxCritical, "Quarvel Command: \"" + label + "\".",
                "The following Errors occurred during \"" + label + "\":", text.details.toStdString(),
                text.lines.toStdString() + others);
+}
+
+void QWorkspaceWidget::execModelImports(const std::shared_ptr<Command>& command, const std::string& editType) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
+    if (!command || !project || !preferences)
+        return;
+    const auto compound = std::dynamic_pointer_cast<CompoundCommand>(command);
+    std::vector<std::shared_ptr<ImportGeometryCommand>> imports;
+    if (const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(command))
+        imports.push_back(import);
+    else if (compound)
+        for (const auto& child : compound->children())
+            if (const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(child))
+                imports.push_back(import);
+    std::set<std::string> planned;
+    {
+        std::lock_guard<std::mutex> lock(project->cachedStageModelsMutex());
+        for (const auto& [path, share] : project->cachedStageModels())
+            planned.insert(path);
+    }
+    // One entry a file not yet cached, read as the import reads it: the
+    // import's library folder and full path, no library of its own yet.
+    std::vector<std::shared_ptr<StageEntryModel>> held;
+    std::map<const StageEntryModel*, std::pair<std::string, std::string>> places;
+    for (const auto& import : imports)
+        for (const auto& [library, fileName, groupPath] : import->files()) {
+            std::string folder, path;
+            application->getAssetFilePath(library, fileName, folder, path);
+            if (path.empty() || !G3D::FileSystem::exists(path) || !planned.insert(path).second)
+                continue;
+            held.push_back(std::make_shared<StageEntryModel>(G3D::FilePath::base(path)));
+            places[held.back().get()] = {folder, path};
+        }
+    const auto reads = std::make_shared<StageModelReads>();
+    for (const auto& import : imports)
+        import->shareReads(reads);
+    const auto release = [&] {
+        for (const auto& model : held)
+            model->unloadReference(project, false);
+    };
+    if (!held.empty()) {
+        const bool merge = preferences->assetsMergeGeometry();
+        const bool alembic = preferences->assetsUseAlembic();
+        QLoadStageModelReferencesProgressBarThread job(
+            &held, reads.get(),
+            [&places, merge, alembic](Project* into, const std::shared_ptr<StageEntryModel>& model,
+                                      StageModelReads* shared) {
+                const auto& [folder, path] = places.at(model.get());
+                model->loadReference(into, folder, path, stageModelUnitScale(path), merge, alembic, shared);
+            });
+        job.setCancellable(true);
+        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
+        ++m_stageModelReferencesLoading;
+        dialog.exec();
+        --m_stageModelReferencesLoading;
+        if (job.cancelled()) {
+            logStream() << "QWorkspaceWidget::execModelImports cancelled\n";
+            release();
+            return;
+        }
+    }
+    if (compound)
+        execAndReportModelImports(compound, editType);
+    else
+        execAndAddUndoPoint(command, editType);
+    // The imported entries hold their own shares now.
+    release();
 }
 
 void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {
@@ -347,7 +437,9 @@ void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel
     Stage* loaded = panel && *panel ? (*panel)->stage(true) : nullptr;
     if (!m_gl || !loaded)
         return;
-    updateStageElements(*panel, false);
+    // A stage layer a job asks for: its models are read behind their own
+    // sheet, as the Stage view's are, while the job waits.
+    updateStageElements(*panel, true);
     if (layer && *layer)
         m_gl->generateStageLayer(*panel, *layer);
     updateUI();

@@ -528,7 +528,8 @@ void QWorkspaceWidget::generatePanelStageLayer(std::shared_ptr<Panel>& panel) {
         return;
     if (!panel->canvas(true) || !panel->stage(true))
         return;
-    updateStageElements(panel, false);
+    // Models not yet read are read behind their sheet, the layer drawn after.
+    updateStageElements(panel, true);
     logStream() << "QWorkspaceWidget::generatePanelStageLayer " << panel->name() << "\n";
     Canvas* canvas = panel->canvas(false);
     if (canvas && canvas->getStageLayer())

@@ -104,6 +104,7 @@
 //   build/bin/QuarvelProgramBench --benchmark_filter=StageUse/300/    (five minutes)
 
 #include "tests/Program/AccessibleWidgets.h"
+#include "tests/Program/PingProbe.h"
 #include "tests/Program/QuarvelProcess.h"
 
 #include "Core/Canvas.h"
@@ -146,8 +147,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/Program/PingProbe.h"
 
 namespace {
 

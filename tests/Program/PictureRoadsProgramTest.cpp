@@ -7,6 +7,7 @@
 // show, with a reader that never answers, waits for no reader at all.
 
 #include "CopiedProgram.h"
+#include "PingProbe.h"
 #include "ProgramRoad.h"
 #include "StageProgram.h"
 
@@ -22,7 +23,6 @@
 #include <string>
 
 #include "ClipboardOwner.h"
-#include "PingProbe.h"
 
 namespace PictureRoadsProgramTestCases {
 

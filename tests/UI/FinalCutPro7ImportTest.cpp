@@ -3,6 +3,7 @@
 // given by the test.
 
 #include "UI/FinalCutPro7Import.h"
+#include "Base/ReaderProcess.h"
 #include "UI/FinalCutPro7SequenceStages.h"
 #include "UI/FinalCutPro7Export.h"
 #include "UI/FinalCutPro7Utils.h"
@@ -45,6 +46,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -1597,6 +1599,53 @@ TEST_F(FinalCutPro7ImportTest, documentsWithinEveryBoundAreReadQuickly) {
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
         EXPECT_EQ(outcome.code, 0);
+    }
+}
+
+// A read whose job was cancelled stops in its walks: the document check
+// and the scan each look at the job's cancel flag as they go, so a large
+// edit is not read to its end once the user gave it up.
+TEST_F(FinalCutPro7ImportTest, aCancelledReadStopsInTheCheckAndInTheScan) {
+    std::string items;
+    for (int i = 0; i < 3000; ++i)
+        items += still("s" + std::to_string(i) + ".png", std::to_string(i * 2), std::to_string(i * 2 + 2));
+    const std::string text = "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence id=\"s\"><name>Cut</name>"
+                             "<media><video><track>" +
+                             items + "</track></video></media></sequence></xmeml>\n";
+    writeRaw(QByteArray::fromStdString(text));
+    const QString path = QString::fromStdString(media + "/edit.xml");
+    struct Row {
+        const char* what;
+        bool cancelled;
+        bool scanOnly;
+    };
+    const Row rows[] = {
+        {"read whole", false, false},
+        {"cancelled, the whole read", true, false},
+        {"cancelled, the scan alone", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::atomic<bool> flag{row.cancelled};
+        const G3D::ReaderProcess::CancelScope scope(&flag);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        FinalCut7XML xml;
+        QString problem;
+        if (row.scanOnly) {
+            QXmlStreamReaderPlus reader(&file);
+            FinalCutPro7Utils::readFinalCut7XMLData(reader, xml, [] { return true; });
+            problem = reader.errorString();
+        } else {
+            problem = FinalCutPro7Import::readEditXML(file, xml);
+        }
+        if (!row.cancelled) {
+            EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+            EXPECT_EQ(xml.clips.size(), 3000u);
+        } else {
+            EXPECT_TRUE(problem.startsWith("The read was cancelled.")) << problem.toStdString();
+            EXPECT_LT(xml.clips.size(), 3000u);
+        }
     }
 }
 

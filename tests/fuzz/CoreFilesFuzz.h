@@ -12,6 +12,10 @@
 inline std::filesystem::path fuzzFolder() {
     static const std::filesystem::path folder = [] {
         auto made = std::filesystem::temp_directory_path() / ("quarvel-fuzz-" + std::to_string(getpid()));
+        // A folder of an earlier process of the same id holds its files: the
+        // targets that check what a run wrote beside their input start empty.
+        std::error_code error;
+        std::filesystem::remove_all(made, error);
         std::filesystem::create_directories(made / "Panels");
         return made;
     }();

@@ -11,6 +11,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -57,9 +58,10 @@ TEST_F(PasteStageEntryCommandTest, PasteUndoRedoKeepsTheStageAndTheUuids)
     });
 }
 
-// Pasted entries naming one file its reader refuses read it once, the
-// others taking that refusal.
-TEST_F(PasteStageEntryCommandTest, PastedEntriesOfOneRefusedFileReadItOnce)
+// The paste reads no model file itself: the stage's update reads them
+// behind its sheet, and pasted entries naming one file its reader refuses
+// read it once, the others taking that refusal.
+TEST_F(PasteStageEntryCommandTest, PastedEntriesAreReadByTheStageOnceAFileNotByThePaste)
 {
     const std::string refused = QDir(folder.path()).filePath("refused.obj").toStdString();
     std::ofstream(refused) << "v 1 2\nf 9 9 9\n";
@@ -71,22 +73,33 @@ TEST_F(PasteStageEntryCommandTest, PastedEntriesOfOneRefusedFileReadItOnce)
         entries.push_back(model);
     }
     const std::vector<uint8_t> bytes = record(entries, nullptr);
-    std::ostringstream log;
+    const auto count = [](const std::string& text, const std::string& line) {
+        size_t found = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    std::ostringstream pasteLog;
     std::ostream* previous = out;
-    out = &log;
-    workspace.execAndAddUndoPoint(new PasteStageEntryCommand(panelUuid, bytes.data(), bytes.size(), true), "");
+    out = &pasteLog;
+    auto* paste = new PasteStageEntryCommand(panelUuid, bytes.data(), bytes.size(), true);
+    workspace.execAndAddUndoPoint(paste, "");
     out = previous;
-    const std::string text = log.str();
-    size_t reads = 0;
-    for (size_t at = text.find("  Load Ref: " + refused); at != std::string::npos;
-         at = text.find("  Load Ref: " + refused, at + 1))
-        ++reads;
-    EXPECT_EQ(reads, 1u) << text;
-    size_t shared = 0;
-    for (size_t at = text.find("  Refused in this load: " + refused); at != std::string::npos;
-         at = text.find("  Refused in this load: " + refused, at + 1))
-        ++shared;
-    EXPECT_EQ(shared, 3u) << text;
+    EXPECT_EQ(count(pasteLog.str(), "StageEntryModel::loadReference: "), 0u) << pasteLog.str();
+    ASSERT_EQ(paste->createdUuids().size(), 4u);
+
+    std::ostringstream readLog;
+    out = &readLog;
+    const auto loaded = workspace.loadStageModelReferences(*stage, true);
+    out = previous;
+    EXPECT_EQ(count(readLog.str(), "  Load Ref: " + refused), 1u) << readLog.str();
+    EXPECT_EQ(count(readLog.str(), "  Refused in this load: " + refused), 3u) << readLog.str();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), pasted(*paste, i)), loaded.end()) << i;
+        EXPECT_FALSE(pasted(*paste, i)->referenceLoaded());
+    }
+    // The refusal is said once, for the four.
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(PasteStageEntryCommandTest, MaterialsAreSharedWhenEqualAndAddedUnderANewLabelWhenNot)
