@@ -129,8 +129,6 @@ bool FileSource::skip(uint64_t count) {
         m_at += size_t(count);
     } else {
         m_at = m_filled = 0;
-        if (::lseek(m_fd, off_t(m_position + count), SEEK_SET) < 0)
-            return false;
     }
     m_position += count;
     return true;
@@ -139,7 +137,9 @@ bool FileSource::skip(uint64_t count) {
 bool FileSource::fill() {
     m_at = m_filled = 0;
     for (;;) {
-        const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        // At the source's own position: a descriptor shared with the
+        // program (or a copy of it) keeps one file offset for all.
+        const ssize_t got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), off_t(m_position));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

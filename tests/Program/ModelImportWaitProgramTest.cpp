@@ -6,7 +6,7 @@
 // for its vertices once its count has passed the bound, not after 2 GB.
 // Then the other roads that read a user's file, with slow files of their
 // own: an Edit XML track import of a large edit, and an audio clip whose
-// file is a pipe that gives its bytes only when the test writes them.
+// reader answers late.
 //
 // The copy of the program with the stand-in is a CopiedProgram.
 
@@ -28,11 +28,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 
 namespace ModelImportWaitProgramTestCases {
@@ -247,26 +242,36 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
 }
 
 // The Edit XML track import reads its edit on the sheet's job, and the
-// audio clip import opens its clip on the media pool: the window answers
-// every ping meanwhile, and the road goes on once the read has answered
-// (the clip on the track; the track question).
+// audio clip import opens its clip on the media pool through a clip reader
+// that takes 8 s to answer (it sleeps, then runs the real one): the window
+// answers every ping meanwhile, and the road goes on once the read has
+// answered (the clip on the track; the track question).
 TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
     if (!AccessibleWidgets::canRun(reason))
         GTEST_SKIP() << reason.toStdString();
     QuarvelProcess quarvel;
+    CopiedProgram copied;
+    const QString body = QString("sleep %1\nexec '%2' \"$@\"\n")
+                             .arg(kReaderSeconds)
+                             .arg(CopiedProgram::built("QuarvelClipReader"));
+    ASSERT_TRUE(copied.make(quarvel.home() + "/program", "QuarvelClipReader", body, reason)) << reason.toStdString();
     showDevelopmentFeatures(quarvel);
     const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
     const QString media = quarvel.home() + "/Documents/media";
     ASSERT_TRUE(QDir().mkpath(media));
     const QString edit = media + "/large.xml";
     ASSERT_TRUE(writeLargeEdit(edit));
-    const QString clip = media + "/piped.wav";
-    ASSERT_EQ(::mkfifo(clip.toLocal8Bit().constData(), 0600), 0) << std::strerror(errno);
+    const QString clip = media + "/silence.wav";
+    {
+        QFile wav(clip);
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write(silentWav());
+    }
 
     AccessibleWidgets widgets;
-    const QString window = openStaged(quarvel, widgets, project, reason);
+    const QString window = openStaged(quarvel, widgets, project, reason, &copied);
     ASSERT_FALSE(window.isEmpty()) << reason.toStdString();
     const auto log = [&] { return quarvel.standardError(); };
     const Road road(quarvel, widgets);
@@ -278,7 +283,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
         QString file;
     };
     const Row rows[] = {
-        {"a clip whose file gives its bytes late", "Audio Clip File...", "Open Audio File:", clip},
+        {"a clip whose reader answers late", "Audio Clip File...", "Open Audio File:", clip},
         {"a large edit's track import", "Edit XML Panel Track...", "Import Final Cut 7 XML Sequence:", edit},
     };
     for (const Row& row : rows) {
@@ -294,18 +299,6 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
             // Cancel, nothing is imported.
             ASSERT_TRUE(road.answer("Select Track To Import:", "Cancel")) << road.describe();
         } else {
-            // The pipe opens for writing once the program opens it to read;
-            // it then waits for the bytes, 3 s, with the window answering.
-            int pipe = -1;
-            ASSERT_TRUE(quarvel.pollUntil(
-                [&] { return (pipe = ::open(clip.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)) >= 0; },
-                kTimeoutMs))
-                << log().toStdString();
-            std::this_thread::sleep_for(std::chrono::seconds(3));
-            ::fcntl(pipe, F_SETFL, 0);
-            const QByteArray wav = silentWav();
-            EXPECT_EQ(::write(pipe, wav.constData(), size_t(wav.size())), ssize_t(wav.size()));
-            ::close(pipe);
             EXPECT_TRUE(quarvel.pollUntil(
                 [&] { return log().indexOf("Run Command: \"Import Timeline Clip\"", logBefore) >= 0; }, kTimeoutMs))
                 << log().mid(logBefore).toStdString();
