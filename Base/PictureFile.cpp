@@ -2162,10 +2162,14 @@ bool Image::declaredSize(const std::string& path, unsigned long long& width, uns
 }
 
 bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
+    return refusalWithin(path, maxPixels).empty();
+}
+
+std::string Image::refusalWithin(const std::string& path, unsigned long long maxPixels) {
     const PictureSource file(path);
     Checked checked;
     std::string refusal;
-    return checkWithin(file, path, maxPixels, checked, refusal);
+    return checkWithin(file, path, maxPixels, checked, refusal) ? std::string() : refusal;
 }
 
 bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,

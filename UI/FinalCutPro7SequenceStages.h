@@ -34,9 +34,11 @@ namespace FinalCutPro7Sequence {
 // Stills declaring more pixels than the canvas import takes are not decoded:
 // a header may declare any size, and the decoder allocates all of it first.
 extern const unsigned long long kMaxStillPixels;
-// An image of a size the canvas takes, judged from its header before a
-// pixel is decoded. Files that are no image pass: the decoder reports them.
-bool stillSizeAllowed(const std::string& path);
+// The line that refuses a still before a pixel is decoded (its size past
+// what the canvas takes, a file that cannot hold its pixels), ending with
+// its path; empty when it passes. Files that are no image pass: the decoder
+// reports them.
+std::string stillRefusal(const std::string& path);
 
 // The stills of a batch are decoded at once, all of them together within
 // kStillDecodeBytes, which is more than the peak of one still of
