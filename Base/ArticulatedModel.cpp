@@ -22,8 +22,13 @@ namespace {
 // The count refuses what it can, first and cheapest; the importer then runs
 // in the reader program.
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
-    if (!modelFileWithinBounds(specs.filename, errors))
+    ModelFileCounts counts;
+    if (!modelFileWithinBounds(specs.filename, errors, &counts))
         return false;
+    // The reader's answer and the model's copy of it.
+    const uint64_t placed = placedBytes(counts);
+    const SharedBudget::Hold hold(ArticulatedModel::readingBudget(),
+                                  size_t(std::min<uint64_t>(placed, UINT64_MAX / 4) * 2));
     const bool read = ModelReader::read(specs, model, errors);
     // The read's repeated warnings are counted beside its lines, not at the
     // next model's.
@@ -92,6 +97,11 @@ void ArticulatedModel::Geometry::cleanGeometry(const CleanGeometrySettings& sett
 
 std::shared_ptr<ArticulatedModel> ArticulatedModel::createEmpty(const std::string& name) {
     return std::make_shared<ArticulatedModel>(name);
+}
+
+SharedBudget& ArticulatedModel::readingBudget() {
+    static SharedBudget budget(kReadingBytes);
+    return budget;
 }
 
 std::shared_ptr<ArticulatedModel> ArticulatedModel::create(const Specification& specs, const std::string& name,

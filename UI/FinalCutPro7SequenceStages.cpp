@@ -85,48 +85,9 @@ bool loadStill(fipImage& image, const std::string& path, std::string& error) {
     return read;
 }
 
-StillDecodeBudget::StillDecodeBudget(size_t total) : m_total(total) {}
-
 StillDecodeBudget& StillDecodeBudget::shared() {
     static StillDecodeBudget budget(kStillDecodeBytes);
     return budget;
-}
-
-void StillDecodeBudget::take(size_t bytes) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_roomMade.wait(lock, [&] { return m_held == 0 || m_held + bytes <= m_total; });
-    m_held += bytes;
-    m_highest = std::max(m_highest, m_held);
-    ++m_taken;
-}
-
-void StillDecodeBudget::release(size_t bytes) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_held -= std::min(bytes, m_held);
-    }
-    m_roomMade.notify_all();
-}
-
-size_t StillDecodeBudget::held() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_held;
-}
-
-size_t StillDecodeBudget::highestHeld() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_highest;
-}
-
-size_t StillDecodeBudget::taken() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_taken;
-}
-
-void StillDecodeBudget::resetCounts() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_highest = m_held;
-    m_taken = 0;
 }
 
 // ---------------------------------------------------------------- still sizes
