@@ -24,8 +24,13 @@ namespace {
 bool importWithAssimp(ArticulatedModel& model, const ArticulatedModel::Specification& specs, std::string& errors) {
     // The reader reads the files the count opened and checked.
     ModelFiles files;
-    if (!modelFileWithinBounds(specs.filename, errors, nullptr, &files))
+    ModelFileCounts counts;
+    if (!modelFileWithinBounds(specs.filename, errors, &counts, &files))
         return false;
+    // The reader's answer and the model's copy of it.
+    const uint64_t placed = placedBytes(counts);
+    const SharedBudget::Hold hold(ArticulatedModel::readingBudget(),
+                                  size_t(std::min<uint64_t>(placed, UINT64_MAX / 4) * 2));
     const bool read = ModelReader::read(specs, files, model, errors);
     // The read's repeated warnings are counted beside its lines, not at the
     // next model's.
@@ -94,6 +99,11 @@ void ArticulatedModel::Geometry::cleanGeometry(const CleanGeometrySettings& sett
 
 std::shared_ptr<ArticulatedModel> ArticulatedModel::createEmpty(const std::string& name) {
     return std::make_shared<ArticulatedModel>(name);
+}
+
+SharedBudget& ArticulatedModel::readingBudget() {
+    static SharedBudget budget(kReadingBytes);
+    return budget;
 }
 
 std::shared_ptr<ArticulatedModel> ArticulatedModel::create(const Specification& specs, const std::string& name,

@@ -15,6 +15,7 @@
 #include "Base/CoordinateFrame.h"
 #include "Base/Model.h"
 #include "Base/Platform.h"
+#include "Base/SharedBudget.h"
 #include "Base/UniversalMaterial.h"
 #include "Base/Vector2.h"
 #include "Base/Vector3.h"
@@ -132,6 +133,14 @@ public:
     // objects and materials, 3DS nodes among meshes) a file may cost:
     // about a quarter of a second.
     static constexpr uint64_t kMaxNameComparisons = 100000000;
+    // What the models read at once hold together while they are read and
+    // cleaned: each takes its reader's answer and its own copy of the
+    // geometry its file places, then the clean-up's sums; past this total a
+    // model waits for the others, and one whose own share passes it is read
+    // alone. The largest file's share (twice the geometry budget's ceiling)
+    // is read so too.
+    static constexpr uint64_t kReadingBytes = uint64_t(4) << 30;
+    static SharedBudget& readingBudget();
 
     static std::shared_ptr<ArticulatedModel> createEmpty(const std::string& name);
     // Reads specs.filename (OBJ or 3DS): refused by the count when past a

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -29,10 +30,25 @@ struct Loop {
     std::atomic<int> attached{0};
     // Workers the loop may still take, guarded by the pool's mutex.
     int seats = 0;
+    // The first exception an index threw, set once under errorMutex; the
+    // caller reads it after every worker has left the loop.
+    std::mutex errorMutex;
+    std::exception_ptr error;
 
     void runIndices() {
-        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            (*fn)(i);
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                (*fn)(i);
+            } catch (...) {
+                {
+                    const std::lock_guard<std::mutex> lock(errorMutex);
+                    if (!error)
+                        error = std::current_exception();
+                }
+                // No index not yet begun is begun.
+                next.store(count);
+            }
+        }
     }
 };
 
@@ -106,6 +122,8 @@ public:
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, [&] { return loop.attached.load(std::memory_order_acquire) == 0; });
         }
+        if (loop.error)
+            std::rethrow_exception(loop.error);
     }
 
 private:
@@ -249,22 +267,34 @@ void applyWatched(size_t count, const std::function<void(size_t)>& fn, const std
     std::mutex mutex;
     std::condition_variable doneChanged;
     size_t done = 0;
+    // Set, with done, once the loop has ended by an exception.
+    std::exception_ptr error;
     // The loop runs on a thread of its own, so that this one is never
     // taken into the loop's work and stays free to report.
     std::thread loop([&] {
-        apply(count, [&](size_t i) {
-            fn(i);
+        try {
+            apply(count, [&](size_t i) {
+                fn(i);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ++done;
+                }
+                doneChanged.notify_one();
+            });
+        } catch (...) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                ++done;
+                error = std::current_exception();
             }
             doneChanged.notify_one();
-        });
+        }
     });
     std::unique_lock<std::mutex> lock(mutex);
     size_t reported = 0;
-    while (reported < count) {
-        doneChanged.wait(lock, [&] { return done > reported; });
+    while (reported < count && !error) {
+        doneChanged.wait(lock, [&] { return done > reported || error; });
+        if (error)
+            break;
         reported = done;
         lock.unlock();
         finished(reported);
@@ -272,6 +302,8 @@ void applyWatched(size_t count, const std::function<void(size_t)>& fn, const std
     }
     lock.unlock();
     loop.join();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace Dispatch

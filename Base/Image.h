@@ -38,6 +38,11 @@ public:
     // maxPixels pixels, whose decoded bitmap takes no more bytes than
     // maxPixels pixels of 32 bits (see declaredSize and loadWithin).
     static bool declaredSizeWithin(const std::string& path, unsigned long long maxPixels);
+    // The line that refuses a picture file before anything is decoded (its
+    // format, its header, its size against maxPixels, what its file cannot
+    // hold), ending with the path and without a line end; empty when the
+    // checks pass it. loadWithin refuses with the same line.
+    static std::string refusalWithin(const std::string& path, unsigned long long maxPixels);
     // The one decode of a picture file of outside origin: the file must
     // pass pictureRefusal, declare at most maxPixels pixels, and its decoded
     // bitmap, at the bytes a pixel of the file's own type takes (16-bit and

@@ -26,6 +26,8 @@ namespace G3D {
 
 namespace {
 
+uint64_t saturatingSum(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
 // A file opened for the count without waiting: a pipe with no writer, a
 // device or a socket would hold an ordinary open, or the reads after it,
 // for ever. The path is looked at first, so that nothing but a regular
@@ -661,6 +663,10 @@ private:
     // a vertex for each corner of the triangles. A "usemtl" line may or may
     // not start a mesh: the count starts one (more meshes) and weighs the
     // kinds over all faces since the last object (no fewer vertices).
+    void addComparisons(uint64_t comparisons) {
+        m_counts.nameComparisons = saturatingSum(m_counts.nameComparisons, comparisons);
+    }
+
     void closeMesh() {
         m_counts.meshes += size_t(std::popcount(m_meshKinds));
         m_objectKinds |= m_meshKinds;
@@ -680,18 +686,18 @@ private:
         m_objectIndex.emplace(name, m_counts.objects - 1);
         closeObject();
         if (m_currentMaterial != 0)
-            m_counts.nameComparisons += m_currentMaterial + 1;
+            addComparisons(weighedComparisons(m_currentMaterial + 1, m_currentMaterialName.size()));
     }
 
     void objectNamed(const std::string& name) {
         // The importer looks each name up among all objects, in order.
         const auto found = m_objectIndex.find(name);
         if (found != m_objectIndex.end()) {
-            m_counts.nameComparisons += found->second + 1;
+            addComparisons(weighedComparisons(found->second + 1, name.size()));
             m_hasObject = true;
             return;
         }
-        m_counts.nameComparisons += m_counts.objects;
+        addComparisons(weighedComparisons(m_counts.objects, name.size()));
         ++m_counts.namedObjects;
         createObject(name);
     }
@@ -707,7 +713,7 @@ private:
         const size_t index = materialIndex(name);
         // Looked up in the material list twice, then a new mesh when the
         // current one holds faces.
-        m_counts.nameComparisons += 2 * (index + 1);
+        addComparisons(weighedComparisons(2 * (index + 1), name.size()));
         m_currentMaterial = index;
         m_currentMaterialName = name;
         closeMesh();
@@ -888,8 +894,14 @@ public:
         }
         // Each node is looked for by name in the tree so far, then among the
         // meshes; each face material among the materials.
-        m_counts.nameComparisons += m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes +
-                                    m_faceMaterials * m_counts.materials;
+        // Names of one kind weigh as long as their mean.
+        const auto mean = [](uint64_t bytes, uint64_t names) { return names ? bytes / names : 0; };
+        m_counts.nameComparisons = saturatingSum(
+            m_counts.nameComparisons,
+            saturatingSum(weighedComparisons(m_counts.nodes * (m_counts.nodes + 1) / 2 + m_counts.nodes * m_trimeshes,
+                                             mean(m_nodeNameBytes, m_counts.nodes)),
+                          weighedComparisons(m_faceMaterials * m_counts.materials,
+                                             mean(m_faceMaterialNameBytes, m_faceMaterials))));
         return m_counts;
     }
 
@@ -1042,6 +1054,8 @@ private:
             if (id == kFaceMaterial) {
                 ++m_meshMaterialGroups;
                 ++m_faceMaterials;
+                uint64_t after = end;
+                m_faceMaterialNameBytes += (nameEnd(body, end, after) ? after - 1 : end) - body;
             }
             return;
         case Level::Keyframer:
@@ -1057,6 +1071,7 @@ private:
                 if (m_counts.nodes <= ArticulatedModel::kMax3dsNodes) {
                     uint64_t after = end;
                     const bool ended = nameEnd(body, end, after);
+                    m_nodeNameBytes += (ended ? after - 1 : end) - body;
                     ++m_nodesNaming[nameKey(body, ended ? after - 1 : end)];
                 }
             }
@@ -1075,6 +1090,9 @@ private:
     uint64_t m_meshMaterialGroups = 0;
     uint64_t m_trimeshes = 0;
     uint64_t m_faceMaterials = 0;
+    // The bytes of the names of the nodes and of the face groups' materials.
+    uint64_t m_nodeNameBytes = 0;
+    uint64_t m_faceMaterialNameBytes = 0;
     static constexpr uint64_t kMaxNameKey = 256;
     std::string m_objectName;
     std::unordered_map<std::string, uint64_t> m_objectVertices;
@@ -1087,6 +1105,11 @@ uint64_t placedBytes(const ModelFileCounts& counts) {
     const uint64_t most = UINT64_MAX / 2 / sizeof(ArticulatedModel::Vertex);
     return std::min(counts.placedVertices, most) * sizeof(ArticulatedModel::Vertex) +
            std::min(counts.placedIndices, most) * sizeof(int);
+}
+
+uint64_t weighedComparisons(uint64_t comparisons, uint64_t nameBytes) {
+    const uint64_t weight = 1 + nameBytes / kNameBytesAComparison;
+    return comparisons != 0 && weight > UINT64_MAX / comparisons ? UINT64_MAX : comparisons * weight;
 }
 
 uint64_t placedGeometryBudget(uint64_t fileBytes) {
@@ -1185,7 +1208,8 @@ std::string boundPassed(const ModelFileCounts& counts, const std::string& ext, u
     if (counts.nameComparisons > AM::kMaxNameComparisons)
         return "names its objects and materials so often among so many that the reader would compare names "
                "more than " +
-               n(AM::kMaxNameComparisons) + " times";
+               n(AM::kMaxNameComparisons) + " times (a long name counting once more for every " +
+               n(kNameBytesAComparison) + " characters)";
     return std::string();
 }
 

@@ -45,7 +45,9 @@ struct ModelFileCounts {
     // OBJ: "mtllib" lines, each looked for in several places, found or not.
     uint64_t materialLibraries = 0;
     // Name comparisons of the importer's linear look-ups (OBJ objects and
-    // materials, 3DS nodes among meshes): its time grows with them.
+    // materials, 3DS nodes among meshes): its time grows with them, and
+    // with the bytes each compares, so a comparison of a long name counts
+    // once more for every kNameBytesAComparison of its length.
     uint64_t nameComparisons = 0;
     // OBJ: characters the importer's reading of face indices scans again.
     // It scans a run of digits anew from each number it takes out of it, so
@@ -89,6 +91,12 @@ uint64_t placedBytes(const ModelFileCounts& counts);
 // place: as the reader's own memory limit, 512 MB plus 48 bytes a byte of
 // the file, at most 8 GB.
 uint64_t placedGeometryBudget(uint64_t fileBytes);
+
+// The bytes of a name compared that cost as much as one comparison: the
+// importer compares names alike in their start byte by byte.
+inline constexpr uint64_t kNameBytesAComparison = 128;
+// comparisons of names of nameBytes each, weighed by what they compare.
+uint64_t weighedComparisons(uint64_t comparisons, uint64_t nameBytes);
 
 // The refusal of geometry placed past that budget, after "Model file <path> ".
 std::string placedGeometryRefusal(uint64_t fileBytes);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,13 @@ constexpr uint32_t kTiffTileWidth = 322;
 constexpr uint32_t kTiffTileLength = 323;
 constexpr uint32_t kTiffExtraSamples = 338;
 constexpr uint32_t kTiffSampleFormat = 339;
+constexpr uint32_t kTiffCompression = 259;
+constexpr uint32_t kTiffStripOffsets = 273;
+constexpr uint32_t kTiffRowsPerStrip = 278;
+constexpr uint32_t kTiffStripByteCounts = 279;
+constexpr uint32_t kTiffPlanarConfiguration = 284;
+constexpr uint32_t kTiffTileOffsets = 324;
+constexpr uint32_t kTiffTileByteCounts = 325;
 constexpr uint64_t kTiffAssociatedAlpha = 1;
 constexpr uint32_t kTiffPhotometricLogL = 32844;
 constexpr uint32_t kTiffPhotometricLogLuv = 32845;
@@ -282,6 +290,30 @@ struct PictureHeader {
     bool premultipliedTiff = false;
     // A progressive JPEG's coefficients, in bytes; 0 when none are kept.
     uint64_t coefficientBytes = 0;
+    // A BMP's rows as they lie from pixelsAt: plain or bit-field rows of
+    // filePixelBits a pixel, or run-length codes of 8 or 4 bits a pixel.
+    bool bmpRows = false;
+    unsigned bmpRunLengthBits = 0;
+    uint64_t pixelsAt = 0;
+    uint64_t filePixelBits = 0;
+    // A TIFF's strips or tiles: where their arrays of offsets and byte
+    // counts lie, for the check that the file holds them.
+    struct TiffArray {
+        uint32_t type = 0;
+        uint64_t count = 0;
+        // The values' offset in the file, or the entry's own four bytes.
+        uint64_t at = 0;
+        HeaderBytes inEntry;
+    };
+    bool tiff = false;
+    bool tiffLittle = true;
+    TiffArray tiffOffsets;
+    TiffArray tiffByteCounts;
+    uint64_t tiffChunks = 0;
+    // The bytes of the chunks' samples as they are decoded, and the file's
+    // compression of them.
+    uint64_t tiffRawBytes = 0;
+    uint64_t tiffCompression = 1;
     // A run-length TGA: where its packets start and the bytes of a pixel.
     bool runLength = false;
     uint64_t packetsAt = 0;
@@ -290,6 +322,8 @@ struct PictureHeader {
     // that refuses it (a chunk longer than the file); empty when nothing.
     std::string fault;
 };
+
+uint64_t product(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
 
 uint64_t bytesPerPixel(uint64_t bitsPerSample, uint64_t samples) {
     if (bitsPerSample > 64 || samples > 64)
@@ -350,10 +384,13 @@ bool progressiveFrame(unsigned char marker) {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
-// The coefficients libjpeg keeps for a whole picture: each component's
-// blocks, rounded up to whole units of its sampling, 64 coefficients of
-// two bytes a block.
-uint64_t coefficientBytes(const HeaderBytes& h, size_t frame, uint64_t width, uint64_t height) {
+// The blocks of each component of a frame (its segment from the marker
+// on), rounded up to whole units of its sampling, as libjpeg lays them out.
+struct JpegComponentBlocks {
+    unsigned id = 0;
+    uint64_t blocks = 0;
+};
+std::vector<JpegComponentBlocks> componentBlocks(const HeaderBytes& h, size_t frame, uint64_t width, uint64_t height) {
     const unsigned components = h.bytes[frame + 9];
     unsigned maxH = 1;
     unsigned maxV = 1;
@@ -361,7 +398,7 @@ uint64_t coefficientBytes(const HeaderBytes& h, size_t frame, uint64_t width, ui
         maxH = std::max(maxH, unsigned(h.bytes[frame + 11 + 3 * c] >> 4));
         maxV = std::max(maxV, unsigned(h.bytes[frame + 11 + 3 * c] & 15));
     }
-    uint64_t total = 0;
+    std::vector<JpegComponentBlocks> out;
     for (unsigned c = 0; c < components; ++c) {
         const uint64_t sh = std::max(1u, unsigned(h.bytes[frame + 11 + 3 * c] >> 4));
         const uint64_t sv = std::max(1u, unsigned(h.bytes[frame + 11 + 3 * c] & 15));
@@ -369,10 +406,68 @@ uint64_t coefficientBytes(const HeaderBytes& h, size_t frame, uint64_t width, ui
         uint64_t down = (height * sv + 8 * maxV - 1) / (8 * maxV);
         across = (across + sh - 1) / sh * sh;
         down = (down + sv - 1) / sv * sv;
-        total += across * down * 64 * 2;
+        out.push_back({h.bytes[frame + 10 + 3 * c], across * down});
     }
+    return out;
+}
+
+// The coefficients libjpeg keeps for a whole picture: 64 coefficients of
+// two bytes a block of every component.
+uint64_t coefficientBytes(const HeaderBytes& h, size_t frame, uint64_t width, uint64_t height) {
+    uint64_t total = 0;
+    for (const JpegComponentBlocks& component : componentBlocks(h, frame, width, height))
+        total += component.blocks * 64 * 2;
     return total;
 }
+
+// The work a JPEG's scans ask of the decoder: each scan passes over every
+// block of the components it holds, whatever its data, so a file of many
+// scans of next to no data costs a pass over the whole picture at each.
+// Real encoders pass over a block a handful of times (libjpeg's own
+// progression: six for grey, about five for colour); the bound is far past
+// that, and a small picture's scans are never refused for it.
+class JpegScanWork {
+public:
+    static constexpr uint64_t kMaxPassesABlock = 32;
+    static constexpr uint64_t kAlwaysAdmittedBlockPasses = uint64_t(1) << 24;
+
+    // The frame header, from its marker on; width and height from it.
+    void setFrame(const HeaderBytes& frame) {
+        m_components = componentBlocks(frame, 0, frame.be16(7), frame.be16(5));
+        m_pictureBlocks = 0;
+        for (const JpegComponentBlocks& component : m_components)
+            m_pictureBlocks += component.blocks;
+    }
+    bool hasFrame() const { return !m_components.empty(); }
+    // A scan header, from its marker on. False once the scans so far ask
+    // for more than the bound.
+    bool addScan(const HeaderBytes& scan) {
+        if (!scan.has(4, 1))
+            return true;
+        const unsigned count = scan.bytes[4];
+        for (unsigned i = 0; i < count && scan.has(5 + 2 * size_t(i), 1); ++i) {
+            const unsigned id = scan.bytes[5 + 2 * size_t(i)];
+            for (const JpegComponentBlocks& component : m_components)
+                if (component.id == id) {
+                    m_blockPasses += component.blocks;
+                    break;
+                }
+        }
+        return m_blockPasses <= bound();
+    }
+    // The line that refuses the picture for its scans' work.
+    std::string refusal() const {
+        return format("The picture's scans pass over its %llu blocks more than %llu times, more than can be read: ",
+                      (unsigned long long)m_pictureBlocks, (unsigned long long)kMaxPassesABlock);
+    }
+
+private:
+    uint64_t bound() const { return std::max(kAlwaysAdmittedBlockPasses, kMaxPassesABlock * m_pictureBlocks); }
+
+    std::vector<JpegComponentBlocks> m_components;
+    uint64_t m_pictureBlocks = 0;
+    uint64_t m_blockPasses = 0;
+};
 
 // A view of a file's bytes that moves on as a walk over it goes: each look
 // is a bounded read, never the whole file.
@@ -423,6 +518,8 @@ bool jpegHeader(const PictureSource& file, PictureHeader& out) {
     uint64_t at = 2;
     HeaderBytes frame;
     bool progressive = false;
+    bool scanned = false;
+    JpegScanWork work;
     unsigned segments = 0;
     for (unsigned steps = 0; steps < kMaxJpegHeaderSteps && h.has(at, 2); ++steps) {
         if (h.byte(at) != 0xFF) {
@@ -449,9 +546,26 @@ bool jpegHeader(const PictureSource& file, PictureHeader& out) {
             break;
         }
         if (marker == 0xDA) {
-            if (!frame.bytes.empty() && length >= 3 && h.has(at + 4, 1) && h.byte(at + 4) < frame.bytes[9])
+            if (frame.bytes.empty())
+                break;
+            if (!scanned && length >= 3 && h.has(at + 4, 1) && h.byte(at + 4) < frame.bytes[9])
                 progressive = true;
-            break;
+            scanned = true;
+            if (!h.has(at, 2 + size_t(length)))
+                break;
+            if (!work.addScan(h.copy(at, 2 + size_t(length)))) {
+                out.fault = work.refusal();
+                break;
+            }
+            // The scan's data, to the next marker: only within the prefix,
+            // past which the decoder's input weighs the scans as they come.
+            at += 2 + uint64_t(length);
+            while (at < kHeaderPrefixBytes && h.has(at, 2) &&
+                   !(h.byte(at) == 0xFF && h.byte(at + 1) != 0x00 && !(h.byte(at + 1) >= 0xD0 && h.byte(at + 1) <= 0xD7)))
+                ++at;
+            if (at >= kHeaderPrefixBytes)
+                break;
+            continue;
         }
         if (frameMarker(marker) && frame.bytes.empty()) {
             if (!h.has(at, 2 + size_t(length)))
@@ -463,6 +577,7 @@ bool jpegHeader(const PictureSource& file, PictureHeader& out) {
             out.height = frame.be16(5);
             out.width = frame.be16(7);
             out.bytesPerPixel = bytesPerPixel(8, frame.bytes[9]);
+            work.setFrame(frame);
         }
         at += 2 + uint64_t(length);
     }
@@ -474,18 +589,22 @@ bool jpegHeader(const PictureSource& file, PictureHeader& out) {
 }
 
 // BMP: the info header after the file header; an OS/2 header has 16-bit
-// sides. A negative height is a top-down picture.
+// sides. A negative height is a top-down picture. Where its rows lie is
+// kept, for the check that the file holds them.
 bool bmpHeader(const HeaderBytes& h, PictureHeader& out) {
     if (!h.has(0, 26))
         return false;
+    out.pixelsAt = h.le32(10);
     const uint64_t infoSize = h.le32(14);
     if (infoSize == 12) {
         out.width = h.le16(18);
         out.height = h.le16(20);
+        out.filePixelBits = h.le16(24);
         out.bytesPerPixel = bytesPerPixel(h.le16(24), 1);
+        out.bmpRows = true;
         return true;
     }
-    if (infoSize < 40 || !h.has(0, 30))
+    if (infoSize < 40 || !h.has(0, 34))
         return false;
     const int32_t width = int32_t(uint32_t(h.le32(18)));
     const int32_t height = int32_t(uint32_t(h.le32(22)));
@@ -493,7 +612,18 @@ bool bmpHeader(const HeaderBytes& h, PictureHeader& out) {
         return false;
     out.width = uint64_t(width);
     out.height = uint64_t(height < 0 ? -int64_t(height) : int64_t(height));
+    out.filePixelBits = h.le16(28);
     out.bytesPerPixel = bytesPerPixel(h.le16(28), 1);
+    const uint64_t compression = h.le32(30);
+    // Plain rows, bit-field rows, and the two run-length forms.
+    if (compression == 0 || compression == 3 || compression == 6)
+        out.bmpRows = true;
+    // Bit-field pixels of 16 or 32 bits reach the decoder as a whole copy
+    // of 32-bit rows beside the bitmap it makes of them.
+    if ((compression == 3 || compression == 6) && (out.filePixelBits == 16 || out.filePixelBits == 32))
+        out.bytesPerPixel = 2 * kConvertedBytesPerPixel;
+    else if (compression == 1 || compression == 2)
+        out.bmpRunLengthBits = compression == 1 ? 8 : 4;
     return true;
 }
 
@@ -585,6 +715,9 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
     uint64_t photometric = 0;
     uint64_t extraSample = 0;
     uint64_t sampleFormat = 1;
+    uint64_t rowsPerStrip = UINT32_MAX;
+    uint64_t planar = 1;
+    bool tiledArrays = false;
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < entries; ++i) {
         const size_t at = i * 12;
@@ -607,6 +740,17 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         seen.push_back(tag);
         HeaderBytes inEntry;
         inEntry.bytes.assign(table.bytes.begin() + long(at + 8), table.bytes.begin() + long(at + 12));
+        if (tag == kTiffStripOffsets || tag == kTiffStripByteCounts || tag == kTiffTileOffsets ||
+            tag == kTiffTileByteCounts) {
+            PictureHeader::TiffArray& array =
+                tag == kTiffStripOffsets || tag == kTiffTileOffsets ? out.tiffOffsets : out.tiffByteCounts;
+            array.type = width;
+            array.count = count;
+            array.at = table.u32(at + 8, little);
+            array.inEntry = inEntry;
+            if (tag == kTiffTileOffsets || tag == kTiffTileByteCounts)
+                tiledArrays = true;
+        }
         const HeaderBytes values = count * width <= 4 ? inEntry : file.readAt(table.u32(at + 8, little), width);
         if (!values.has(0, width))
             return false;
@@ -632,12 +776,38 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
             extraSample = value;
         else if (tag == kTiffSampleFormat)
             sampleFormat = value;
+        else if (tag == kTiffCompression)
+            out.tiffCompression = value;
+        else if (tag == kTiffRowsPerStrip)
+            rowsPerStrip = value;
+        else if (tag == kTiffPlanarConfiguration)
+            planar = value;
     }
     auto given = [&](uint32_t tag) { return std::find(seen.begin(), seen.end(), tag) != seen.end(); };
     if (!given(kTiffImageWidth) || !given(kTiffImageLength))
         return false;
     if (!given(kTiffTileWidth) || !given(kTiffTileLength))
         out.tileWidth = out.tileHeight = 0;
+    // The chunks the decoder reads, and the bytes their samples make.
+    constexpr uint64_t kTiffPlanarSeparate = 2;
+    const uint64_t planes = planar == kTiffPlanarSeparate ? std::max<uint64_t>(1, samples) : 1;
+    const uint64_t planeSamples = planar == kTiffPlanarSeparate ? 1 : samples;
+    out.tiff = true;
+    out.tiffLittle = little;
+    if (out.tileWidth && out.tileHeight && tiledArrays) {
+        const uint64_t across = (out.width + out.tileWidth - 1) / out.tileWidth;
+        const uint64_t down = (out.height + out.tileHeight - 1) / out.tileHeight;
+        out.tiffChunks = product(product(across, down), planes);
+        out.tiffRawBytes = product(product(product((out.tileWidth * std::min<uint64_t>(bits * planeSamples, 1024) + 7) / 8,
+                                                   out.tileHeight),
+                                           product(across, down)),
+                                   planes);
+    } else {
+        const uint64_t rows = rowsPerStrip == 0 ? out.height : std::min(rowsPerStrip, std::max<uint64_t>(1, out.height));
+        out.tiffChunks = product((out.height + rows - 1) / std::max<uint64_t>(1, rows), planes);
+        out.tiffRawBytes =
+            product(product((out.width * std::min<uint64_t>(bits * planeSamples, 1024) + 7) / 8, out.height), planes);
+    }
     // Grey with alpha is widened to RGBA.
     out.bytesPerPixel = bytesPerPixel(bits, samples == 2 ? 4 : samples);
     out.greyTiff = photometric <= 1 && ((samples == 2 && (bits == 8 || bits == 16)) || (samples == 1 && bits == 2));
@@ -657,6 +827,15 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
         photometric != kTiffPhotometricLogLuv && photometric != kTiffPhotometricLogL)
         out.fault = format("The picture's samples are of format %llu in colours of kind %llu, which cannot be read: ",
                            (unsigned long long)sampleFormat, (unsigned long long)photometric);
+    // FreeImage takes half-float samples for 16-bit integers (a grey ramp
+    // comes out in false colours), and decodes signed grey samples to a
+    // kind no caller converts.
+    constexpr uint64_t kTiffSampleFormatSigned = 2;
+    constexpr uint64_t kTiffSampleFormatFloat = 3;
+    if (sampleFormat == kTiffSampleFormatFloat && bits == 16)
+        out.fault = "The picture's samples are 16-bit floating point, which cannot be read: ";
+    if (sampleFormat == kTiffSampleFormatSigned && photometric <= 1)
+        out.fault = "The picture's grey samples are signed, which cannot be read: ";
     // FreeImage makes 16-bit CIELab samples wrong colours (the 8-bit ones
     // it converts).
     constexpr uint64_t kTiffPhotometricCieLab = 8;
@@ -688,7 +867,6 @@ bool readHeader(const PictureType& type, const PictureSource& file, PictureHeade
     }
 }
 
-uint64_t product(uint64_t a, uint64_t b) { return a != 0 && b > UINT64_MAX / a ? UINT64_MAX : a * b; }
 
 // Why a header is beyond maxPixels pixels, or beyond the bytes of as many
 // 32-bit pixels; empty when it is within both.
@@ -746,13 +924,148 @@ bool tgaPacketsCover(const PictureSource& file, const PictureHeader& header) {
     return true;
 }
 
+// Whether a BMP's plain or bit-field rows lie within the file: the last
+// row's pixels at least, without the padding some writers leave off.
+bool bmpRowsFit(const PictureSource& file, const PictureHeader& header) {
+    const uint64_t bits = std::max<uint64_t>(1, header.filePixelBits);
+    const uint64_t rowBytes = (header.width * bits + 31) / 32 * 4;
+    const uint64_t lastRow = (header.width * bits + 7) / 8;
+    const uint64_t need = header.pixelsAt + rowBytes * (header.height - 1) + lastRow;
+    return need >= header.pixelsAt && need <= file.size();
+}
+
+// Whether a run-length BMP's codes reach its last row before they or the
+// file end: the decoder fills what they leave with zeros, a whole picture
+// of them from a file of one end code. Only the codes' bytes are read.
+bool bmpRunsCover(const PictureSource& file, const PictureHeader& header) {
+    WindowReader reader(file);
+    uint64_t at = header.pixelsAt;
+    uint64_t row = 0;
+    while (row + 1 < header.height) {
+        const int count = reader.at(at);
+        const int value = reader.at(at + 1);
+        if (count < 0 || value < 0)
+            return false;
+        at += 2;
+        if (count > 0)
+            continue;
+        if (value == 0) {
+            ++row;
+        } else if (value == 1) {
+            return false;
+        } else if (value == 2) {
+            const int down = reader.at(at + 1);
+            if (down < 0)
+                return false;
+            row += uint64_t(down);
+            at += 2;
+        } else {
+            // A literal run of value pixels, padded to whole 16-bit words.
+            const uint64_t bytes = header.bmpRunLengthBits == 8 ? uint64_t(value) : (uint64_t(value) + 1) / 2;
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+    return true;
+}
+
+// The most a chunk's bytes may be made smaller by the compressions whose
+// bound is known (PackBits, deflate, LZW); 0 for the others, whose
+// chunks are checked only to lie within the file.
+uint64_t tiffMostShrunk(uint64_t compression) {
+    switch (compression) {
+    case 1: return 1;
+    case 32773: return 64;
+    case 8:
+    case 32946: return 1032;
+    case 5: return 4096;
+    default: return 0;
+    }
+}
+
+// One array of a TIFF's chunk offsets or byte counts, read from the file in
+// bounded pieces: a picture of many small tiles has many entries.
+class TiffValues {
+public:
+    TiffValues(const PictureSource& file, const PictureHeader::TiffArray& array, bool little)
+        : m_file(file), m_array(array), m_little(little) {}
+    // The value at index, or UINT64_MAX where the file ends first.
+    uint64_t operator()(uint64_t index) {
+        const size_t width = m_array.type;
+        if (m_array.count * width <= 4)
+            return width == 2 ? m_array.inEntry.u16(size_t(index) * 2, m_little) : m_array.inEntry.u32(0, m_little);
+        const uint64_t at = m_array.at + index * width;
+        if (m_window.bytes.empty() || at < m_windowAt || at - m_windowAt + width > m_window.bytes.size()) {
+            m_windowAt = at;
+            m_window = m_file.readAt(at, kWindowBytes);
+            if (!m_window.has(0, width))
+                return UINT64_MAX;
+        }
+        const size_t in = size_t(at - m_windowAt);
+        return width == 2 ? m_window.u16(in, m_little) : m_window.u32(in, m_little);
+    }
+
+private:
+    static constexpr size_t kWindowBytes = 64 * 1024;
+    const PictureSource& m_file;
+    const PictureHeader::TiffArray& m_array;
+    const bool m_little;
+    HeaderBytes m_window;
+    uint64_t m_windowAt = 0;
+};
+
+// Whether a TIFF's strips or tiles lie within the file, as many as the
+// picture has, and hold at least the bytes their samples can be made from.
+// A file whose pixels are not there is refused before the decoder runs
+// over a whole picture of nothing.
+std::string tiffChunksFault(const PictureSource& file, const PictureHeader& header) {
+    const PictureHeader::TiffArray& offsets = header.tiffOffsets;
+    const PictureHeader::TiffArray& counts = header.tiffByteCounts;
+    const std::string size =
+        format("%llu x %llu pixels", (unsigned long long)header.width, (unsigned long long)header.height);
+    if (offsets.count == 0 || offsets.type < 2)
+        return "The picture's " + size + " have no strips or tiles in the file: ";
+    // A file without byte counts has them worked out by the decoder from
+    // the picture's size (old writers left them out): its offsets are
+    // checked alone.
+    const bool counted = counts.count != 0;
+    if (offsets.count < header.tiffChunks || (counted && counts.count < header.tiffChunks))
+        return format("The picture's %s are in %llu strips or tiles, of which the file gives %llu: ", size.c_str(),
+                      (unsigned long long)header.tiffChunks,
+                      (unsigned long long)(counted ? std::min(offsets.count, counts.count) : offsets.count));
+    TiffValues offsetAt(file, offsets, header.tiffLittle);
+    TiffValues countAt(file, counts, header.tiffLittle);
+    const uint64_t shrunk = tiffMostShrunk(header.tiffCompression);
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < header.tiffChunks; ++i) {
+        const uint64_t at = offsetAt(i);
+        const uint64_t bytes = counted ? countAt(i) : 0;
+        if (at == UINT64_MAX || bytes == UINT64_MAX || at > file.size() || bytes > file.size() - at)
+            return "The picture's strips or tiles lie past the end of the file: ";
+        total += bytes;
+    }
+    if (counted && shrunk && product(total, shrunk) < header.tiffRawBytes)
+        return format("The picture's %s take %llu bytes, fewer than their samples can be made from: ", size.c_str(),
+                      (unsigned long long)total);
+    return {};
+}
+
 // Why a picture within its bounds cannot be read from what its file holds;
 // empty when nothing says so.
 std::string dataRefusal(const PictureSource& file, const PictureHeader& header, const std::string& path) {
     if (!header.fault.empty())
         return header.fault + path;
-    if (header.runLength && !tgaPacketsCover(file, header))
+    if ((header.runLength && !tgaPacketsCover(file, header)) ||
+        (header.bmpRunLengthBits && !bmpRunsCover(file, header)))
         return format("The picture's run-length data end before its %llu x %llu pixels do: ",
+                      (unsigned long long)header.width, (unsigned long long)header.height) +
+               path;
+    if (header.tiff) {
+        const std::string fault = tiffChunksFault(file, header);
+        if (!fault.empty())
+            return fault + path;
+    }
+    if (header.bmpRows && !bmpRowsFit(file, header))
+        return format("The file ends before the rows of its %llu x %llu pixels do: ",
                       (unsigned long long)header.width, (unsigned long long)header.height) +
                path;
     return {};
@@ -999,6 +1312,7 @@ protected:
         mode = Mode::Start;
         scans = 0;
         segments = 0;
+        work = JpegScanWork();
     }
     bool step() override {
         if (!ensure(1))
@@ -1067,10 +1381,22 @@ private:
         if (++segments > kMaxJpegSegments)
             return stop(
                 format("The picture is made of more than %u segments, more than can be read: ", kMaxJpegSegments));
+        if (frameMarker(marker) && !work.hasFrame() && segment >= 10 && ensure(size_t(segment))) {
+            HeaderBytes frame;
+            frame.bytes.assign(inputBytes(), inputBytes() + segment);
+            if (segment >= 10 + 3 * uint64_t(frame.bytes[9]))
+                work.setFrame(frame);
+        }
         if (marker == 0xDA) {
             if (++scans > kMaxJpegScans)
                 return stop(
                     format("The picture is made of more than %u scans, more than can be read: ", kMaxJpegScans));
+            if (ensure(size_t(segment))) {
+                HeaderBytes scan;
+                scan.bytes.assign(inputBytes(), inputBytes() + segment);
+                if (!work.addScan(scan))
+                    return stop(work.refusal());
+            }
             mode = Mode::Scan;
         }
         copyLeft = segment;
@@ -1100,6 +1426,7 @@ private:
     Mode mode = Mode::Start;
     unsigned scans = 0;
     unsigned segments = 0;
+    JpegScanWork work;
 };
 
 // A PNG as libpng reads it, chunk by chunk, without its text chunks
@@ -1353,9 +1680,17 @@ private:
         const uint64_t stride = (width * bits + 31) / 32 * 4;
         unsigned shift[4];
         uint32_t top[4];
+        // Each field's levels scaled to 8 bits once, for fields of up to 16
+        // bits (every layout writers use); wider ones are scaled at each pixel.
+        std::vector<unsigned char> levels[4];
         for (int c = 0; c < 4; ++c) {
             shift[c] = masks[c] ? unsigned(__builtin_ctz(masks[c])) : 0;
             top[c] = masks[c] >> shift[c];
+            if (top[c] && top[c] <= 0xFFFF) {
+                levels[c].resize(size_t(top[c]) + 1);
+                for (uint64_t field = 0; field <= top[c]; ++field)
+                    levels[c][size_t(field)] = (unsigned char)((field * 255 + top[c] / 2) / top[c]);
+            }
         }
         constexpr int kOrder[4] = {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE, FI_RGBA_ALPHA};
         for (uint64_t y = 0; y < rows; ++y) {
@@ -1368,8 +1703,9 @@ private:
                                                                 : uint32_t(row.le32(from));
                 for (int c = 0; c < 4; ++c) {
                     const uint64_t field = (value & masks[c]) >> shift[c];
-                    const unsigned char level =
-                        top[c] ? (unsigned char)((field * 255 + top[c] / 2) / top[c]) : (c == 3 ? 255 : 0);
+                    const unsigned char level = !levels[c].empty() ? levels[c][size_t(field)]
+                                                : top[c] ? (unsigned char)((field * 255 + top[c] / 2) / top[c])
+                                                         : (c == 3 ? 255 : 0);
                     line[4 * x + size_t(kOrder[c])] = level;
                 }
             }
@@ -1528,37 +1864,51 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
     const unsigned planes = contiguous ? 1 : samples;
     // The bytes a row of width samples of one plane takes at least.
     const uint64_t rowBytes = (uint64_t(width) * chunky * bits + 7) / 8;
-    // Sample index of a row, as 16 bits.
-    auto sample16 = [&](const unsigned char* row, size_t index) -> unsigned {
+    // A run of pixels of one row, from their samples widened to 16 bits:
+    // the row's place in the bitmap is found once, and each sample's width
+    // is chosen once a run, outside the pixel loop.
+    std::vector<uint16_t> greys;
+    std::vector<uint16_t> alphas;
+    auto unpack = [&](const unsigned char* row, size_t first, size_t step, size_t count, std::vector<uint16_t>& out) {
+        out.resize(count);
         if (bits == 16) {
-            uint16_t value;
-            std::memcpy(&value, row + 2 * index, 2);
-            return value;
+            for (size_t i = 0; i < count; ++i)
+                std::memcpy(&out[i], row + 2 * (first + i * step), 2);
+        } else if (bits == 8) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = uint16_t(row[first + i * step] * 257u);
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                const size_t index = first + i * step;
+                out[i] = uint16_t(((row[index / 4] >> (6 - 2 * (index % 4))) & 3u) * 21845u);
+            }
         }
-        if (bits == 8)
-            return unsigned(row[index]) * 257;
-        return ((row[index / 4] >> (6 - 2 * (index % 4))) & 3u) * 21845;
     };
-    // Pixel (x, y) from its grey sample and its alpha sample, if any.
-    auto put = [&](uint32_t x, uint32_t y, const unsigned char* greyRow, size_t greyAt, const unsigned char* alphaRow,
-                   size_t alphaAt) {
-        unsigned g = sample16(greyRow, greyAt);
-        const unsigned a = alphaRow ? sample16(alphaRow, alphaAt) : 65535;
-        if (photometric == PHOTOMETRIC_MINISWHITE)
-            g = 65535 - g;
-        if (premultiplied)
-            g = a ? std::min(65535u, (g * 65535u + a / 2) / a) : 0;
-        const auto to8 = [](unsigned value) { return BYTE((value * 255 + 32767) / 65535); };
-        BYTE* pixel = FreeImage_GetScanLine(bitmap, int(height - 1 - y)) + 4 * size_t(x);
-        pixel[FI_RGBA_RED] = pixel[FI_RGBA_GREEN] = pixel[FI_RGBA_BLUE] = to8(g);
-        pixel[FI_RGBA_ALPHA] = to8(a);
-    };
-    // Pixel x of a row held as planes (one, or grey and alpha apart).
-    auto putFrom = [&](uint32_t x, uint32_t y, const unsigned char* first, const unsigned char* second, size_t at) {
-        if (contiguous)
-            put(x, y, first, at * samples, samples == 2 ? first : nullptr, at * samples + 1);
-        else
-            put(x, y, first, at, second, at);
+    const auto to8 = [](unsigned value) { return BYTE((value * 255 + 32767) / 65535); };
+    // Pixels x0 .. x0 + count - 1 of row y, from a row held as planes (one,
+    // or grey and alpha apart) whose first pixel is pixel x0.
+    auto putRun = [&](uint32_t y, uint32_t x0, size_t count, const unsigned char* first, const unsigned char* second) {
+        const bool alpha = samples == 2;
+        if (contiguous) {
+            unpack(first, 0, samples, count, greys);
+            if (alpha)
+                unpack(first, 1, samples, count, alphas);
+        } else {
+            unpack(first, 0, 1, count, greys);
+            if (alpha)
+                unpack(second, 0, 1, count, alphas);
+        }
+        BYTE* pixel = FreeImage_GetScanLine(bitmap, int(height - 1 - y)) + 4 * size_t(x0);
+        for (size_t i = 0; i < count; ++i, pixel += 4) {
+            unsigned g = greys[i];
+            const unsigned a = alpha ? alphas[i] : 65535u;
+            if (photometric == PHOTOMETRIC_MINISWHITE)
+                g = 65535 - g;
+            if (premultiplied)
+                g = a ? std::min(65535u, (g * 65535u + a / 2) / a) : 0;
+            pixel[FI_RGBA_RED] = pixel[FI_RGBA_GREEN] = pixel[FI_RGBA_BLUE] = to8(g);
+            pixel[FI_RGBA_ALPHA] = to8(a);
+        }
     };
     bool read = true;
     if (TIFFIsTiled(tiff)) {
@@ -1580,8 +1930,8 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
                 }
                 for (uint32_t y = ty; read && y < std::min(height, ty + tileHeight); ++y) {
                     const size_t rowAt = size_t(y - ty) * size_t(tileRowBytes);
-                    for (uint32_t x = tx; x < std::min(width, tx + tileWidth); ++x)
-                        putFrom(x, y, &tile[0][rowAt], planes == 2 ? &tile[1][rowAt] : nullptr, x - tx);
+                    putRun(y, tx, std::min(width, tx + tileWidth) - tx, &tile[0][rowAt],
+                           planes == 2 ? &tile[1][rowAt] : nullptr);
                 }
             }
     } else {
@@ -1597,11 +1947,12 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
         }
         for (uint32_t y = 0; read && y < height; ++y) {
             read = TIFFReadScanline(tiff, line.data(), y, uint16_t(planes - 1)) >= 0;
-            for (uint32_t x = 0; read && x < width; ++x)
-                if (planes == 1)
-                    putFrom(x, y, line.data(), nullptr, x);
-                else
-                    putFrom(x, y, &greyPlane[size_t(y) * size_t(rowBytes)], line.data(), x);
+            if (!read)
+                break;
+            if (planes == 1)
+                putRun(y, 0, width, line.data(), nullptr);
+            else
+                putRun(y, 0, width, &greyPlane[size_t(y) * size_t(rowBytes)], line.data());
         }
     }
     TIFFClose(tiff);
@@ -1610,6 +1961,27 @@ FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
         return nullptr;
     }
     return bitmap;
+}
+
+// The rows of a CMYK bitmap of Sample inks to 24-bit RGB: the sample's full
+// level a constant of the loop, so that its divisions are multiplications.
+template <typename Sample>
+void rgbRowsFromCmyk(FIBITMAP* cmyk, FIBITMAP* rgb, unsigned width, unsigned height) {
+    constexpr uint64_t full = std::numeric_limits<Sample>::max();
+    constexpr uint64_t scale = full * full;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(cmyk, int(y));
+        BYTE* out = FreeImage_GetScanLine(rgb, int(y));
+        for (unsigned x = 0; x < width; ++x, out += 3) {
+            Sample ink[4];
+            std::memcpy(ink, in + size_t(x) * sizeof ink, sizeof ink);
+            const uint64_t white = full - ink[3];
+            auto level = [&](uint64_t colour) { return BYTE(((full - colour) * white * 255 + scale / 2) / scale); };
+            out[FI_RGBA_RED] = level(ink[0]);
+            out[FI_RGBA_GREEN] = level(ink[1]);
+            out[FI_RGBA_BLUE] = level(ink[2]);
+        }
+    }
 }
 
 // A CMYK bitmap as FreeImage keeps it (C, M, Y, K in memory order, of 8 or
@@ -1626,29 +1998,10 @@ FIBITMAP* rgbFromCmyk(FIBITMAP* cmyk) {
         FreeImage_Unload(cmyk);
         return nullptr;
     }
-    const uint64_t full = deep ? 65535 : 255;
-    for (unsigned y = 0; y < height; ++y) {
-        const BYTE* in = FreeImage_GetScanLine(cmyk, int(y));
-        BYTE* out = FreeImage_GetScanLine(rgb, int(y));
-        for (unsigned x = 0; x < width; ++x, out += 3) {
-            uint64_t ink[4];
-            for (int c = 0; c < 4; ++c) {
-                if (deep) {
-                    uint16_t value;
-                    std::memcpy(&value, in + (size_t(x) * 4 + size_t(c)) * 2, 2);
-                    ink[c] = value;
-                } else {
-                    ink[c] = in[size_t(x) * 4 + size_t(c)];
-                }
-            }
-            const uint64_t white = full - ink[3];
-            const uint64_t scale = full * full;
-            auto level = [&](uint64_t colour) { return BYTE(((full - colour) * white * 255 + scale / 2) / scale); };
-            out[FI_RGBA_RED] = level(ink[0]);
-            out[FI_RGBA_GREEN] = level(ink[1]);
-            out[FI_RGBA_BLUE] = level(ink[2]);
-        }
-    }
+    if (deep)
+        rgbRowsFromCmyk<uint16_t>(cmyk, rgb, width, height);
+    else
+        rgbRowsFromCmyk<uint8_t>(cmyk, rgb, width, height);
     FreeImage_Unload(cmyk);
     return rgb;
 }
@@ -1661,20 +2014,28 @@ void unpremultiply(FIBITMAP* bitmap) {
     const bool deep = FreeImage_GetImageType(bitmap) == FIT_RGBA16;
     if (!deep && (FreeImage_GetImageType(bitmap) != FIT_BITMAP || FreeImage_GetBPP(bitmap) != 32))
         return;
-    for (unsigned y = 0; y < height; ++y) {
-        BYTE* line = FreeImage_GetScanLine(bitmap, int(y));
-        for (unsigned x = 0; x < width; ++x) {
-            if (deep) {
-                FIRGBA16* pixel = reinterpret_cast<FIRGBA16*>(line) + x;
+    if (deep) {
+        for (unsigned y = 0; y < height; ++y) {
+            FIRGBA16* pixel = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(bitmap, int(y)));
+            for (unsigned x = 0; x < width; ++x, ++pixel) {
                 const uint32_t a = pixel->alpha;
                 for (WORD* colour : {&pixel->red, &pixel->green, &pixel->blue})
                     *colour = WORD(a ? std::min<uint32_t>(65535, (uint32_t(*colour) * 65535 + a / 2) / a) : 0);
-            } else {
-                BYTE* pixel = line + 4 * size_t(x);
-                const unsigned a = pixel[FI_RGBA_ALPHA];
-                for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE})
-                    pixel[c] = BYTE(a ? std::min(255u, (pixel[c] * 255u + a / 2) / a) : 0);
             }
+        }
+        return;
+    }
+    // Every 8-bit colour and alpha's straight colour, worked out once.
+    std::vector<BYTE> straight(256 * 256);
+    for (unsigned a = 0; a < 256; ++a)
+        for (unsigned c = 0; c < 256; ++c)
+            straight[a * 256 + c] = BYTE(a ? std::min(255u, (c * 255u + a / 2) / a) : 0);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* pixel = FreeImage_GetScanLine(bitmap, int(y));
+        for (unsigned x = 0; x < width; ++x, pixel += 4) {
+            const BYTE* row = &straight[size_t(pixel[FI_RGBA_ALPHA]) * 256];
+            for (int c : {FI_RGBA_RED, FI_RGBA_GREEN, FI_RGBA_BLUE})
+                pixel[c] = row[pixel[c]];
         }
     }
 }
@@ -1847,10 +2208,14 @@ bool Image::declaredSize(const std::string& path, unsigned long long& width, uns
 }
 
 bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
+    return refusalWithin(path, maxPixels).empty();
+}
+
+std::string Image::refusalWithin(const std::string& path, unsigned long long maxPixels) {
     const PictureSource file(path);
     Checked checked;
     std::string refusal;
-    return checkWithin(file, path, maxPixels, checked, refusal);
+    return checkWithin(file, path, maxPixels, checked, refusal) ? std::string() : refusal;
 }
 
 bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,

@@ -223,6 +223,14 @@ std::shared_ptr<G3D::ArticulatedModel> StageEntryModel::readModelFile(const std:
         const auto own = model->meshesOfGeometries();
         const auto& geometries = model->geometryArray();
         const auto settings = engineCleanSettings();
+        // The clean-up's sums, a normal a vertex, and the indices it keeps,
+        // held within what the models read at once share.
+        size_t cleaning = 0;
+        for (const auto& geometry : geometries)
+            cleaning += geometry->vertexArray.size() * sizeof(G3D::Vector3);
+        for (const auto& mesh : model->meshArray())
+            cleaning += size_t(mesh->indexArray.size()) * sizeof(int);
+        const G3D::SharedBudget::Hold hold(G3D::ArticulatedModel::readingBudget(), cleaning);
         Dispatch::apply(geometries.size(), [&](size_t i) { geometries[i]->cleanGeometry(settings, own[i]); });
         return model;
     }

@@ -1338,8 +1338,8 @@ void QImportFinalCut7XMLTimingProgressBarThread::exec() {
             if (imagePath.empty() || !G3D::FileSystem::exists(imagePath)) {
                 appendError("Image file not found: \"" + imagePath + "\".\n");
                 type = 5;
-            } else if (!FinalCutPro7Sequence::stillSizeAllowed(imagePath)) {
-                appendError(std::string(SimpleImage::kUnsupportedSizeText) + imagePath + "\n");
+            } else if (const std::string refused = FinalCutPro7Sequence::stillRefusal(imagePath); !refused.empty()) {
+                appendError(refused + "\n");
                 type = 5;
             } else if (std::string unreadable; !FinalCutPro7Sequence::loadStill(image, imagePath, unreadable)) {
                 // A file of no picture format is said by its own line; one

@@ -26,8 +26,8 @@ namespace FinalCutPro7Sequence {
 
 const unsigned long long kMaxStillPixels = SimpleImage::kMaxDecodedBytes / 4;
 
-bool stillSizeAllowed(const std::string& path) {
-    return !G3D::Image::isReadableImageFile(path) || G3D::Image::declaredSizeWithin(path, kMaxStillPixels);
+std::string stillRefusal(const std::string& path) {
+    return G3D::Image::isReadableImageFile(path) ? G3D::Image::refusalWithin(path, kMaxStillPixels) : std::string();
 }
 
 // ---------------------------------------------------------------- budget
@@ -85,48 +85,9 @@ bool loadStill(fipImage& image, const std::string& path, std::string& error) {
     return read;
 }
 
-StillDecodeBudget::StillDecodeBudget(size_t total) : m_total(total) {}
-
 StillDecodeBudget& StillDecodeBudget::shared() {
     static StillDecodeBudget budget(kStillDecodeBytes);
     return budget;
-}
-
-void StillDecodeBudget::take(size_t bytes) {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_roomMade.wait(lock, [&] { return m_held == 0 || m_held + bytes <= m_total; });
-    m_held += bytes;
-    m_highest = std::max(m_highest, m_held);
-    ++m_taken;
-}
-
-void StillDecodeBudget::release(size_t bytes) {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_held -= std::min(bytes, m_held);
-    }
-    m_roomMade.notify_all();
-}
-
-size_t StillDecodeBudget::held() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_held;
-}
-
-size_t StillDecodeBudget::highestHeld() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_highest;
-}
-
-size_t StillDecodeBudget::taken() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_taken;
-}
-
-void StillDecodeBudget::resetCounts() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_highest = m_held;
-    m_taken = 0;
 }
 
 // ---------------------------------------------------------------- still sizes
@@ -174,7 +135,8 @@ namespace {
 // A still that several clips of the batch show is read once.
 struct StillRead {
     std::string path;
-    bool refused = false;
+    // The line that refused the still before its decode; empty otherwise.
+    std::string refused;
     std::unique_ptr<fipImage> image;
     // Why a still was not read as its name says; empty otherwise.
     std::string notAsNamed;
@@ -203,10 +165,9 @@ std::unique_ptr<fipImage> mergedLayeredImage(const std::string& path, std::strin
 
 // Decodes one still within the shared decode budget.
 void readStill(StillRead& read) {
-    if (!stillSizeAllowed(read.path)) {
-        read.refused = true;
+    read.refused = stillRefusal(read.path);
+    if (!read.refused.empty())
         return;
-    }
     if (AssetLibraryScan::typeForPath(read.path) == AssetEntryTypeLayeredImage) {
         read.image = mergedLayeredImage(read.path, read.notAsNamed);
         return;
@@ -226,8 +187,8 @@ void makeImagePanel(PendingPanel& pending, const StillRead& read, const CanvasSe
         pending.issue = std::move(issue);
         pending.panel = std::make_shared<Panel>(pending.name, canvas.width, canvas.height, canvas.defaults);
     };
-    if (read.refused)
-        return plain(std::string(SimpleImage::kUnsupportedSizeText) + pending.imagePath + "\n");
+    if (!read.refused.empty())
+        return plain(read.refused + "\n");
     if (!read.image && !read.notAsNamed.empty())
         return plain(read.notAsNamed + "\n");
     if (!read.image)
@@ -256,7 +217,7 @@ void readAndPlaceStills(std::vector<PendingPanel>& clips, std::vector<size_t>& r
             continue;
         const auto [found, added] = readOf.try_emplace(clips[i].imagePath, reads.size());
         if (added)
-            reads.push_back({clips[i].imagePath, false, nullptr, {}, {}, {}});
+            reads.push_back({clips[i].imagePath, {}, nullptr, {}, {}, {}});
         reads[found->second].clips.push_back(i);
         readIndex[i] = found->second;
     }

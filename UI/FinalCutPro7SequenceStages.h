@@ -9,6 +9,7 @@
 // open between them.
 
 #include "Base/Color3.h"
+#include "Base/SharedBudget.h"
 #include "Core/Panel.h"
 
 #include <QString>
@@ -34,9 +35,11 @@ namespace FinalCutPro7Sequence {
 // Stills declaring more pixels than the canvas import takes are not decoded:
 // a header may declare any size, and the decoder allocates all of it first.
 extern const unsigned long long kMaxStillPixels;
-// An image of a size the canvas takes, judged from its header before a
-// pixel is decoded. Files that are no image pass: the decoder reports them.
-bool stillSizeAllowed(const std::string& path);
+// The line that refuses a still before a pixel is decoded (its size past
+// what the canvas takes, a file that cannot hold its pixels), ending with
+// its path; empty when it passes. Files that are no image pass: the decoder
+// reports them.
+std::string stillRefusal(const std::string& path);
 
 // The stills of a batch are decoded at once, all of them together within
 // kStillDecodeBytes, which is more than the peak of one still of
@@ -54,29 +57,12 @@ size_t stillDecodeBytes(const std::string& path);
 // loadWithin at kMaxStillPixels; false with its line.
 bool loadStill(fipImage& image, const std::string& path, std::string& error);
 
-class StillDecodeBudget {
+// The stills' decodes share one budget.
+class StillDecodeBudget : public G3D::SharedBudget {
 public:
-    explicit StillDecodeBudget(size_t total);
+    using SharedBudget::SharedBudget;
     // The one the imports use.
     static StillDecodeBudget& shared();
-    // Waits until bytes fit beside those held (always when none are held),
-    // and holds them.
-    void take(size_t bytes);
-    void release(size_t bytes);
-    size_t held() const;
-    // The most held at once, and the takes, since the counts were reset.
-    size_t highestHeld() const;
-    size_t taken() const;
-    void resetCounts();
-
-private:
-    const size_t m_total;
-    // Guards the counts; roomMade is told at every release.
-    mutable std::mutex m_lock;
-    std::condition_variable m_roomMade;
-    size_t m_held = 0;
-    size_t m_highest = 0;
-    size_t m_taken = 0;
 };
 
 // Image canvases stay open from their decoding until they are saved: at

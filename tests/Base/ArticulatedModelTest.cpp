@@ -159,6 +159,15 @@ std::string lookedUp(int count) {
     return text;
 }
 
+// count objects named by length characters, alike but for their last
+// digits.
+std::string alikeNames(int count, size_t length) {
+    return repeated(count, [length](int k) {
+        const std::string number = std::to_string(k);
+        return "o " + std::string(length - number.size(), 'a') + number;
+    });
+}
+
 // A polygon of n corners round the unit circle in the plane y = 1, going
 // round `turns` times, with its corners counted back from the last.
 std::string regularPolygon(size_t n, size_t turns) {
@@ -219,6 +228,9 @@ TEST_F(ArticulatedModelTest, FilesPastABoundAreRefusedBeforeTheImporterReadsThem
         {"materials of a library", "mtllib many.mtl\n" + repeated(1, numbered("usemtl m")), materials},
         {"a library named 65 times", repeated(65, [](int) { return std::string("mtllib large.mtl"); }), libraries},
         {"objects looked up among groups", lookedUp(50001), lookups},
+        // Each name compared byte by byte with those before it, alike but
+        // for their end.
+        {"objects of long names alike", alikeNames(10000, 300), lookups},
         {"polygon corners past the vertices", polygon, vertices},
         // A run of digits read anew from every other digit.
         {"a long run of digits", "v 0 0 0\nf " + std::string(40000, '1') + "\n", rescans},
@@ -263,6 +275,7 @@ TEST_F(ArticulatedModelTest, FilesAtTheBoundsAndLinesOfNoStatementRead) {
         {"no object, no material", repeated(40001, [](int k) { return k % 2 ? " o x" : "usemtlx a"; }), 1},
         {"distinct materials", repeated(4000, numbered("usemtl m")), 4000},
         {"objects looked up among groups", lookedUp(49000), 2000},
+        {"objects of names alike", alikeNames(10000, 100), 10000},
         {"a polygon of 2,000 corners",
          lines({"v 0 0 0", "v 1 0 0", "v 0 1 0"}, "\n") + "f" + repeatedText(" 1 2 3", 666) + " 1 2\n", 1},
         // Convex: each corner an ear at the first try, the square of its

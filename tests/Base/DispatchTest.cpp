@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +155,53 @@ TEST(DispatchTest, WorkersFollowTheLimitAndEndWhenIdle) {
     while (loopWorkersAlive() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(loopWorkersAlive(), 0u);
+}
+
+// A worker's exception is the caller's: a caller whose catch covers only
+// its own thread would otherwise end the program with terminate.
+TEST(DispatchTest, AnExceptionOnAWorkerReachesTheCallerAndStopsTheLoop) {
+    if (tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) < 2)
+        GTEST_SKIP() << "one usable core: no worker to throw";
+    const auto caller = std::this_thread::get_id();
+    constexpr size_t kCount = 100000;
+    std::atomic<size_t> begun{0};
+    bool caught = false;
+    try {
+        Dispatch::apply(kCount, [&](size_t) {
+            begun.fetch_add(1);
+            if (std::this_thread::get_id() != caller)
+                throw std::bad_alloc();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        });
+    } catch (const std::bad_alloc&) {
+        caught = true;
+    }
+    EXPECT_TRUE(caught);
+    EXPECT_LT(begun.load(), kCount) << "the indices after the exception were begun";
+    // The pool serves the next loop whole.
+    std::atomic<size_t> ran{0};
+    Dispatch::apply(1000, [&](size_t) { ran.fetch_add(1); });
+    EXPECT_EQ(ran.load(), 1000u);
+}
+
+TEST(DispatchTest, AnExceptionOfAWatchedJobReachesTheCaller) {
+    std::vector<size_t> reported;
+    bool caught = false;
+    try {
+        Dispatch::applyWatched(
+            50,
+            [](size_t i) {
+                if (i == 20)
+                    throw std::runtime_error("job 20");
+            },
+            [&](size_t n) { reported.push_back(n); });
+    } catch (const std::runtime_error& e) {
+        caught = std::string(e.what()) == "job 20";
+    }
+    EXPECT_TRUE(caught);
+    // Job 20 never finished, so no count may claim every job done.
+    for (size_t n : reported)
+        EXPECT_LT(n, 50u);
 }
 
 } // namespace DispatchTestCases

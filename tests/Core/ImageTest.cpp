@@ -352,6 +352,10 @@ TEST_F(ImageTest, WhatImageMagickWritesReadsWithItsPixels) {
         {"grey-alpha16.png", greyAlpha + " -depth 16"},
         {"palette.png", colour, "PNG8:"},
         {"mono.png", colour + " -monochrome"},
+        // Grey of 1, 2 and 4 bits whose black is transparent (a tRNS chunk).
+        {"grey1-transparent.png", grey + " -depth 1 -transparent black -define png:color-type=0 -define png:bit-depth=1"},
+        {"grey2-transparent.png", grey + " -depth 2 -transparent black -define png:color-type=0 -define png:bit-depth=2"},
+        {"grey4-transparent.png", grey + " -depth 4 -transparent black -define png:color-type=0 -define png:bit-depth=4"},
         {"interlaced.png", alpha + " -interlace PNG"},
         {"plain.jpg", colour},
         {"444.jpg", colour + " -sampling-factor 1x1"},
@@ -500,8 +504,10 @@ TEST_F(ImageTest, RunLengthBmpsReadAsTheirCodesSay) {
          {3, 4, 5, 7, 1, 2, 1, 2}},
         // A run of two 5s, a move of one across and one up, a 9, the end.
         {"rle8.bmp", bmp(8, 1, {0x02, 0x05, 0x00, 0x02, 0x01, 0x01, 0x01, 0x09, 0x00, 0x01}), {0, 0, 0, 9, 5, 5, 0, 0}},
-        // Three literal pixels, padded to a whole word, then the end.
-        {"literal8.bmp", bmp(8, 1, {0x00, 0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x00, 0x01}), {0, 0, 0, 0, 10, 11, 12, 0}},
+        // Three literal pixels, padded to a whole word, an end of line, then
+        // the end.
+        {"literal8.bmp", bmp(8, 1, {0x00, 0x03, 0x0A, 0x0B, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x01}),
+         {0, 0, 0, 0, 10, 11, 12, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "Core/Stage.h"
 #include "Core/StageMaterial.h"
 #include "tests/Support/BoundedChild.h"
+#include "tests/Support/HostileModelFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace StageEntryModelTestCases {
 
@@ -476,5 +479,33 @@ TEST_F(StageEntryModelTest, EngineModelAndDazFilesLoadThroughTheEntry) {
 }
 
 } // namespace
+
+// Four distinct models, each within its file's budget, that together would
+// hold more than the reads may hold at once (each a 65,535-face mesh placed
+// by about 50 nodes: some 800 MB as read, its answer beside it), read on
+// threads of their own as a stage's entries are: each is read, and what
+// they held together stayed within the shared total.
+TEST_F(StageEntryModelTest, ModelsReadAtOnceHoldTheirGeometryWithinOneSharedTotal) {
+    constexpr size_t kModels = 4;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < kModels; ++i)
+        paths.push_back(write("instances-" + std::to_string(i) + ".3ds",
+                              HostileModelFiles::threeDsNodeInstances(47 + i, 65535)));
+    G3D::SharedBudget& budget = G3D::ArticulatedModel::readingBudget();
+    budget.resetCounts();
+    std::vector<std::shared_ptr<G3D::ArticulatedModel>> models(kModels);
+    std::vector<std::string> errors(kModels);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < kModels; ++i)
+        readers.emplace_back([&, i] { models[i] = StageEntryModel::readModelFile(paths[i], "", 1.0f, errors[i]); });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (size_t i = 0; i < kModels; ++i)
+        EXPECT_TRUE(models[i]) << errors[i];
+    // A read and a clean-up each.
+    EXPECT_EQ(budget.taken(), 2 * kModels);
+    EXPECT_LE(budget.highestHeld(), G3D::ArticulatedModel::kReadingBytes);
+    EXPECT_EQ(budget.held(), 0u);
+}
 
 } // namespace StageEntryModelTestCases

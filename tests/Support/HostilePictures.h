@@ -49,6 +49,22 @@ inline const std::vector<Case>& cases() {
         // An 8 x 8 progressive JPEG whose Exif segment, after its first scan,
         // holds a 65500 x 65500 thumbnail.
         {"picture-jpeg-exif-after-first-scan-494b.jpg", "", 8, true},
+        // 200 scans of a 16384 x 16384 grey picture, each a pass over its
+        // every block, in 6.7 KB.
+        {"picture-jpeg-16384-200-scans-6683b.jpg", "scans pass over its 4194304 blocks more than 32 times", 0, true},
+        // BMPs declaring 16384 x 16384 whose files hold no pixels: bit-field
+        // rows the file ends before, and run-length codes of one end code.
+        {"picture-bmp-bitfields-8192-no-pixels-66b.bmp", "The file ends before the rows of its 8192 x 8192 pixels do", 0,
+         true},
+        // Its 16384 x 16384 form is past the bound first: bit fields are
+        // given to the decoder as a copy of 32-bit rows beside its bitmap.
+        {"picture-bmp-bitfields-16384-no-pixels-66b.bmp", "16384 x 16384 pixels of 8 bytes each", 0, true},
+        {"picture-bmp-rle8-16384-end-only-1080b.bmp", "run-length data end before its 16384 x 16384 pixels do", 0,
+         true},
+        // A 16384 x 16384 grey TIFF whose strip runs past the file's end.
+        {"picture-tiff-grey-16384-cut-300b.tif", "strips or tiles lie past the end of the file", 0, true},
+        // Half-float grey samples, which the decoder makes false colours of.
+        {"picture-tiff-grey-half-float-ramp.tif", "16-bit floating point", 0, true},
     };
     return table;
 }

@@ -1853,7 +1853,9 @@ TEST_F(FinalCutPro7ImportTest, imageSizeIsCheckedBeforeDecodingAndThePathurlCome
     FinalCutPro7Import::importXMLPanelSequence(&workspace);
     ASSERT_NE(project(), nullptr);
     EXPECT_EQ(timing(), (Timing{{"huge", 7}, {"there", 5}}));
-    EXPECT_TRUE(errorText().contains(QString::fromStdString("Image has an unsupported size: " + media + "/huge.png")))
+    EXPECT_TRUE(errorText().contains(
+        QString::fromStdString("The picture declares 20000 x 20000 pixels, more than the 268435456 that can be read: " +
+                               media + "/huge.png")))
         << errorText().toStdString();
     EXPECT_FALSE(errorText().contains("could not be found")) << errorText().toStdString();
     EXPECT_FALSE(errorText().contains("there")) << errorText().toStdString();
@@ -1883,9 +1885,8 @@ TEST_F(FinalCutPro7ImportTest, hostileStillsAreRefusedWithTheirReasonOrPlacedSma
     for (const HostilePictures::Case& c : HostilePictures::cases()) {
         if (c.file.ends_with(".j2k") || c.width != 0)
             continue;
-        const std::string why = c.sizeKnown ? std::string("Image has an unsupported size: ") + media + "/" + c.file
-                                            : c.message;
-        EXPECT_TRUE(text.contains(QString::fromStdString(why))) << why << "\n" << text.toStdString();
+        // Each refused with its own line.
+        EXPECT_TRUE(text.contains(QString::fromStdString(c.message))) << c.message << "\n" << text.toStdString();
     }
     // The 8 x 8 picture is the first panel's layer.
     std::shared_ptr<Panel> first = project()->panel(0);

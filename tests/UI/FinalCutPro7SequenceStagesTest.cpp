@@ -344,7 +344,10 @@ TEST_F(PrepareBatchTest, aBatchSplitsIntoImagePanelsAndPlainPanelsWithTheirIssue
     EXPECT_EQ(clips[0].panel->previewImageCompressed(), clips[2].panel->previewImageCompressed());
 
     EXPECT_EQ(clips[1].issue, "bad.png is not a PNG picture; it was not read.\n");
-    EXPECT_EQ(clips[4].issue, std::string(SimpleImage::kUnsupportedSizeText) + clips[4].imagePath + "\n");
+    // Refused with the check's own line, which says why.
+    EXPECT_TRUE(clips[4].issue.starts_with("The picture declares 200000 x 200000 pixels, more than the "))
+        << clips[4].issue;
+    EXPECT_TRUE(clips[4].issue.ends_with(clips[4].imagePath + "\n")) << clips[4].issue;
     for (size_t i : {size_t(1), size_t(4)}) {
         SCOPED_TRACE(clips[i].name);
         ASSERT_NE(clips[i].panel, nullptr);

@@ -25,8 +25,14 @@ namespace {
 const char* const kExtensions[] = {"png",  "jpg", "bmp", "gif", "tif", "tga", "dds", "sgi",
                                    "wbmp", "jp2", "j2k", "iff", "psd", "pcx", "koa", "xbm"};
 constexpr size_t kExtensionCount = sizeof kExtensions / sizeof kExtensions[0];
-// Small enough that a run is not about decoding large pictures.
-constexpr unsigned long long kMaxPixels = 1ull << 22;
+// Small enough that a run is not about decoding large pictures; a run that
+// looks for slow inputs at a road's own bound sets QUARVEL_FUZZ_MAX_PIXELS
+// (2^26, say, with -report_slow_units).
+const unsigned long long kMaxPixels = [] {
+    const char* given = std::getenv("QUARVEL_FUZZ_MAX_PIXELS");
+    const unsigned long long pixels = given ? std::strtoull(given, nullptr, 10) : 0;
+    return pixels ? pixels : 1ull << 22;
+}();
 
 } // namespace
 
