@@ -73,6 +73,9 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     request.maxPixels = maxPixels;
     request.path = path;
     request.file = file.get();
+    unsigned long long width = 0, height = 0;
+    if (PictureFile::declaredSize(file.get(), path, width, height) && !declaresTooMany(width, height, maxPixels))
+        request.declaredPixels = width * height;
     return PictureReader::read(request, fileBytes, image, error);
 }
 
@@ -101,6 +104,8 @@ bool Image::loadLayeredWithin(fipImage& image, const std::string& path, unsigned
     request.maxPixels = maxPixels;
     request.path = path;
     request.file = file.get();
+    if (!declaresTooMany(width, height, maxPixels))
+        request.declaredPixels = width * height;
     return PictureReader::read(request, fileBytes, image, error);
 }
 

@@ -36,6 +36,9 @@ struct Request {
     // request's bytes whatever its kind.
     std::string path;
     int file = -1;
+    // The pixels the file's header declares, as the program read them: its
+    // reader's time allows for them. Not sent to the reader.
+    unsigned long long declaredPixels = 0;
 };
 
 // The longest path a request carries.

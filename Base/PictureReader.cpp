@@ -272,14 +272,15 @@ Served serve(Reader& reader, const std::string& bytes, int answer, int file, uns
 
 } // namespace
 
-ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes) {
+ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes, unsigned long long declaredPixels) {
     const uint64_t ceiling = uint64_t(64) << 30;
     const uint64_t pixels = std::min<uint64_t>(maxPixels, ceiling / 10);
     const uint64_t file = std::min<uint64_t>(fileBytes, ceiling / 2);
     ReaderProcess::Limits limits;
     limits.memoryBytes = std::min(ceiling, (uint64_t(256) << 20) + pixels * 10 + 2 * file);
     const uint64_t megabytes = (fileBytes + (uint64_t(1) << 20) - 1) >> 20;
-    limits.seconds = unsigned(std::min<uint64_t>(10 + megabytes, 1u << 20));
+    const uint64_t pixelSeconds = std::min<unsigned long long>(declaredPixels, maxPixels) / kPixelsASecond;
+    limits.seconds = unsigned(std::min<uint64_t>(10 + megabytes + pixelSeconds, 1u << 20));
     if (ReaderProcess::kSanitizerBuild) {
         limits.memoryBytes *= 2;
         limits.seconds *= 4;
@@ -320,7 +321,7 @@ bool exchange(const PictureAnswer::Request& request, uint64_t fileBytes, const A
     const ReaderProcess::Limits processLimits =
         ReaderProcess::withinOwnLimits(limitsFor(request.maxPixels, warm ? kWarmFileBytes : fileBytes));
     ReaderProcess::Limits requestLimits = processLimits;
-    requestLimits.seconds = limitsFor(request.maxPixels, fileBytes).seconds;
+    requestLimits.seconds = limitsFor(request.maxPixels, fileBytes, request.declaredPixels).seconds;
 
     const std::string bytes = PictureAnswer::requestBytes(request);
     // The slot is held until the answer has been taken, so that the

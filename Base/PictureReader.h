@@ -29,9 +29,14 @@ inline constexpr uint64_t kWarmFileBytes = uint64_t(64) << 20;
 // The limits of a decode of a file of fileBytes within maxPixels: 256 MB,
 // plus two and a half times the bytes of maxPixels 32-bit pixels, plus
 // twice the file (room for what the decoders keep of it);
-// 10 seconds plus one a megabyte of the file, as a model's. Checker builds
-// double the memory and take four times the time.
-ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes);
+// 10 seconds plus one a megabyte of the file, as a model's, plus one for
+// every kPixelsASecond of the pixels the file declares (a small file may
+// declare a large picture, whose decode takes its time whatever the
+// file's size). Checker builds double the memory and take four times the
+// time.
+inline constexpr unsigned long long kPixelsASecond = 1ull << 24;
+ReaderProcess::Limits limitsFor(unsigned long long maxPixels, uint64_t fileBytes,
+                                unsigned long long declaredPixels = 0);
 
 // Decodes what request asks for through a reader, for a file of fileBytes
 // (request.file, which the reader is given and reads: the caller opened and
