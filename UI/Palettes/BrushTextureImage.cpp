@@ -54,10 +54,22 @@ bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture) {
     return true;
 }
 
-bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture) {
+bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture, std::string& why) {
     fipImage image;
     std::string refused;
-    return G3D::Image::loadWithin(image, path, kMaxPixels, refused) && textureFromImage(image, texture);
+    if (!G3D::Image::loadWithin(image, path, kMaxPixels, refused)) {
+        while (!refused.empty() && refused.back() == '\n')
+            refused.pop_back();
+        // The first line says why.
+        why = refused.substr(0, refused.find('\n'));
+        return false;
+    }
+    return textureFromImage(image, texture);
+}
+
+bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture) {
+    std::string why;
+    return readTexture(path, texture, why);
 }
 
 bool saveTexture(const SimpleImage& texture, const std::string& path) {

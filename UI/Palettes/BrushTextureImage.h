@@ -24,7 +24,9 @@ bool textureFromImage(fipImage& image, std::shared_ptr<SimpleImage>& texture);
 
 // Reads a picture file from outside as a texture: the engine base's checked
 // decode within kMaxPixels, then textureFromImage. False, texture unchanged,
-// when either refuses it.
+// when either refuses it, with why the decode refused it (its line, without
+// a line end) in why, when it said.
+bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture, std::string& why);
 bool readTexture(const std::string& path, std::shared_ptr<SimpleImage>& texture);
 
 // Writes the grey texture as an upright 24-bit RGB picture in the format the

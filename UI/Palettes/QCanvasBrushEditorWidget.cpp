@@ -505,25 +505,37 @@ std::shared_ptr<SimpleImage> QCanvasBrushEditorWidget::importTextureDialog(std::
         return fallback;
     rememberFolder(kBrushImageImportFolderKey, path);
 
-    // The header's size first: a small file can declare more pixels than
-    // memory holds.
-    if (G3D::Image::isReadableImageFile(path) &&
-        !G3D::Image::declaredSizeWithin(path, BrushTextureImage::kMaxPixels)) {
-        showCritical(tr("Error"), tr("Image larger than 8192 x 8192 pixels: ") + QString::fromStdString(path));
+    // The header's checks first: a small file can declare more pixels than
+    // memory holds. A picture past the size is said so; one refused for
+    // what its file holds, with the check's own line.
+    if (const std::string refused = G3D::Image::isReadableImageFile(path)
+                                        ? G3D::Image::refusalWithin(path, BrushTextureImage::kMaxPixels)
+                                        : std::string();
+        !refused.empty()) {
+        unsigned long long width = 0, height = 0;
+        const bool larger = G3D::Image::declaredSize(path, width, height) &&
+                            (width > 8192 || height > 8192 || width * height > BrushTextureImage::kMaxPixels);
+        showCritical(tr("Error"), larger ? tr("Image larger than 8192 x 8192 pixels: ") + QString::fromStdString(path)
+                                         : QString::fromStdString(refused));
         return fallback;
     }
     // Read off the interface thread; a cancelled read changes nothing.
     struct Read {
         std::shared_ptr<SimpleImage> texture;
         bool read = false;
+        std::string why;
     };
     auto read = std::make_shared<Read>();
     if (!QReadProgressSheet::run(tr("Import Image..."), read.get(),
-                                 [read, path] { read->read = BrushTextureImage::readTexture(path, read->texture); }))
+                                 [read, path] { read->read = BrushTextureImage::readTexture(path, read->texture, read->why); }))
         return fallback;
     const std::shared_ptr<SimpleImage> texture = read->texture;
     if (!read->read) {
-        const std::string refusal = G3D::Image::pictureRefusal(path);
+        // A file of no format read says so; a readable one the decoder
+        // refused, the decoder's reason.
+        std::string refusal = G3D::Image::pictureRefusal(path);
+        if (refusal.empty())
+            refusal = read->why;
         showCritical(tr("Error"), refusal.empty()
                                       ? tr("Image not in recognisable format: ") + QString::fromStdString(path)
                                       : QString::fromStdString(refusal));

@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
@@ -163,10 +164,12 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
             return nullptr;
         if (read->image->data)
             return read->image;
-        // The temporary file's name says nothing to the user.
+        // The temporary file's path and name say nothing to the user.
         std::string& error = read->error;
-        for (size_t at = error.find(kept); at != std::string::npos; at = error.find(kept, at))
-            error.replace(at, kept.size(), "the clipboard's picture");
+        const std::string keptName = QFileInfo(file->fileName()).fileName().toStdString();
+        for (const std::string& said : {kept, keptName})
+            for (size_t at = error.find(said); at != std::string::npos; at = error.find(said, at))
+                error.replace(at, said.size(), "the clipboard's picture");
         why = error;
         return nullptr;
     }

@@ -248,6 +248,16 @@ TEST_F(QWorkspaceEditMenuTest, AnOutsidePictureOnTheClipboardIsReadAsAPictureFil
     EXPECT_TRUE(text.contains("65535 x 65535")) << text.toStdString();
     EXPECT_TRUE(text.contains("the clipboard's picture")) << text.toStdString();
     EXPECT_FALSE(text.contains("quarvel-paste")) << text.toStdString();
+
+    // Bytes of no picture at all: the line names the clipboard's picture, not
+    // the file they were kept in.
+    workspace.boxes.clear();
+    pasteBytes("image/png", QByteArray("no picture here"));
+    EXPECT_EQ(canvas->layerCount(), layers + 1);
+    ASSERT_EQ(workspace.boxes.size(), 1u);
+    const QString& none = workspace.boxes[0].text;
+    EXPECT_TRUE(none.contains("the clipboard's picture")) << none.toStdString();
+    EXPECT_FALSE(none.contains("quarvel-paste")) << none.toStdString();
 }
 
 TEST_F(QWorkspaceEditMenuTest, TextToolCopyCutAndPasteWorkOnTheSelectedText) {
