@@ -126,27 +126,6 @@ std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, std::string
     return reader;
 }
 
-bool sendRequest(int socket, const std::string& bytes, int file, int answer) {
-    const int descriptors[2] = {file, answer};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
-    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof descriptors);
-    std::memcpy(CMSG_DATA(c), descriptors, sizeof descriptors);
-    ssize_t sent;
-    do
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(bytes.size());
-}
-
 // Has a reader write the answer to request into answer; false with why.
 bool askReader(const ClipAnswer::Request& request, int file, uint64_t fileBytes, int answer, std::string& why) {
     const ReaderProcess::Limits processLimits =
@@ -168,10 +147,10 @@ bool askReader(const ClipAnswer::Request& request, int file, uint64_t fileBytes,
             reader = started(processLimits, why);
         if (!reader)
             return false;
-        if (!sendRequest(reader->socket.get(), bytes, file, answer)) {
+        if (!ReaderProcess::sendWithDescriptors(reader->socket.get(), bytes, file, answer)) {
             // A reader that has ended since its last request: a fresh one.
             reader = started(processLimits, why);
-            if (!reader || !sendRequest(reader->socket.get(), bytes, file, answer)) {
+            if (!reader || !ReaderProcess::sendWithDescriptors(reader->socket.get(), bytes, file, answer)) {
                 if (why.empty())
                     why = "the reader program could not be started";
                 return false;

@@ -150,29 +150,6 @@ std::unique_ptr<Reader> started(const ReaderProcess::Limits& limits, bool lastin
     return reader;
 }
 
-// The request's bytes with its descriptors: the answer's memory, then the
-// file to read.
-bool sendRequest(int socket, const std::string& bytes, int answer, int file) {
-    const int descriptors[2] = {answer, file};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
-    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof descriptors);
-    std::memcpy(CMSG_DATA(c), descriptors, sizeof descriptors);
-    ssize_t sent;
-    do
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(bytes.size());
-}
-
 // One byte the reader said, or -1 when it said none.
 int said(const Reader& reader) {
     char byte = 0;
@@ -210,7 +187,7 @@ enum class Served {
 Served serve(Reader& reader, const std::string& bytes, int answer, int file, unsigned seconds,
              const ReaderProcess::Limits& requestLimits, std::string& why) {
     using ReaderProcess::Wait;
-    if (!sendRequest(reader.socket.get(), bytes, answer, file))
+    if (!ReaderProcess::sendWithDescriptors(reader.socket.get(), bytes, answer, file))
         return Served::NotTaken;
     const auto deadline = ReaderProcess::Clock::now() + std::chrono::seconds(seconds);
     ReaderProcess::Finished finished;

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,6 +250,55 @@ void FileDescriptor::reset(int fd) {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = fd;
+}
+
+bool sendWithDescriptors(int socket, const std::string& bytes, int first, int second) {
+    const int descriptors[2] = {first, second};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)] = {};
+    iovec part{const_cast<char*>(bytes.data()), bytes.size()};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof descriptors);
+    std::memcpy(CMSG_DATA(c), descriptors, sizeof descriptors);
+    ssize_t sent;
+    do
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent == ssize_t(bytes.size());
+}
+
+long receiveWithDescriptors(int socket, char* data, size_t size, int (&descriptors)[2]) {
+    descriptors[0] = descriptors[1] = -1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)];
+    iovec part{data, size};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    do
+        got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    while (got < 0 && errno == EINTR);
+    size_t count = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len <= CMSG_LEN(sizeof descriptors)) {
+            count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            std::memcpy(descriptors, CMSG_DATA(c), count * sizeof(int));
+        }
+    if (got <= 0 || count != 2 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))) {
+        for (size_t i = 0; i < count; ++i)
+            ::close(descriptors[i]);
+        descriptors[0] = descriptors[1] = -1;
+        return -1;
+    }
+    return long(got);
 }
 
 bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& size, std::string& error) {

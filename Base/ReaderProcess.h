@@ -105,6 +105,17 @@ private:
 // a file that cannot be opened or is not regular.
 bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& size, std::string& error);
 
+// A request and the two descriptors it carries (the file to read and the
+// answer's memory, in the reader's own order) over a reader's socket: sent
+// whole or not at all (false).
+bool sendWithDescriptors(int socket, const std::string& bytes, int first, int second);
+
+// The next such message, as a reader takes it: its bytes (at most size) and
+// its two descriptors; its length, or -1 at the socket's end or for a
+// message that is not one (cut short, or carrying other than two
+// descriptors, which are then closed).
+long receiveWithDescriptors(int socket, char* data, size_t size, int (&descriptors)[2]);
+
 // A reader program beside the running executable.
 std::string programPath(const char* name);
 

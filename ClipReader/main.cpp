@@ -32,28 +32,15 @@ constexpr int kRequests = 3;
 // false at the program's end, or for a message that is no request.
 bool nextRequest(G3D::ClipAnswer::Request& request, int& file, int& answer) {
     std::vector<char> buffer(G3D::ClipAnswer::kMaxRequestBytes + 1);
-    int descriptors[2] = {-1, -1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof descriptors)];
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got;
-    do
-        got = recvmsg(kRequests, &message, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof descriptors))
-            std::memcpy(descriptors, CMSG_DATA(c), sizeof descriptors);
+    int descriptors[2];
+    const long got = G3D::ReaderProcess::receiveWithDescriptors(kRequests, buffer.data(), buffer.size(), descriptors);
+    if (got < 0)
+        return false;
     file = descriptors[0];
     answer = descriptors[1];
-    if (got <= 0 || file < 0 || answer < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
-        !G3D::ClipAnswer::readRequest(buffer.data(), size_t(got), request)) {
-        for (int descriptor : descriptors)
-            if (descriptor >= 0)
-                close(descriptor);
+    if (!G3D::ClipAnswer::readRequest(buffer.data(), size_t(got), request)) {
+        close(file);
+        close(answer);
         return false;
     }
     return true;

@@ -26,37 +26,17 @@ namespace {
 
 constexpr int kRequests = 3;
 
-void closeAll(const int* descriptors, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        if (descriptors[i] >= 0)
-            close(descriptors[i]);
-}
-
 // The next request, the descriptor its answer goes to and the file it
 // reads; false at the program's end, or for a message that is no request.
 bool nextRequest(G3D::PictureAnswer::Request& request, int& answer) {
     std::vector<char> buffer(G3D::PictureAnswer::kMaxRequestBytes + 1);
-    int given[2] = {-1, -1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof given)];
-    iovec part{buffer.data(), buffer.size()};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got;
-    do
-        got = recvmsg(kRequests, &message, MSG_CMSG_CLOEXEC);
-    while (got < 0 && errno == EINTR);
-    size_t count = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len <= CMSG_LEN(sizeof given)) {
-            count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-            std::memcpy(given, CMSG_DATA(c), count * sizeof(int));
-        }
-    if (got <= 0 || count != 2 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
-        !G3D::PictureAnswer::readRequest(buffer.data(), size_t(got), request)) {
-        closeAll(given, count);
+    int given[2];
+    const long got = G3D::ReaderProcess::receiveWithDescriptors(kRequests, buffer.data(), buffer.size(), given);
+    if (got < 0)
+        return false;
+    if (!G3D::PictureAnswer::readRequest(buffer.data(), size_t(got), request)) {
+        close(given[0]);
+        close(given[1]);
         return false;
     }
     answer = given[0];
