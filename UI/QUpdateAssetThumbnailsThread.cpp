@@ -22,11 +22,18 @@ void QUpdateAssetThumbnailsThread::run()
             if (entry->preview)
                 continue;
         }
-        // Made from a copy, outside the entry's lock, which the interface
-        // thread takes to draw the palette: a decode that waits for its
-        // reader holds only this thread. Stored under the lock, unless one
-        // was stored meanwhile.
-        auto made = std::make_shared<AssetEntry>(*entry);
+        // Made from a copy of what a preview reads of its entry (its file
+        // and kind, which a scan sets once; a rescan meanwhile writes the
+        // entry's other fields), outside the entry's lock, which the
+        // interface thread takes to draw the palette: a decode that waits
+        // for its reader holds only this thread. Stored under the lock,
+        // unless one was stored meanwhile.
+        auto made = std::make_shared<AssetEntry>();
+        made->filePath = entry->filePath;
+        made->name = entry->name;
+        made->extension = entry->extension;
+        made->previewPath = entry->previewPath;
+        made->type = entry->type;
         made->preview = std::make_shared<AssetEntryPreview>();
         AssetEntryPreview::generateAssetPreview(made, pixelRatio);
         {

@@ -219,7 +219,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
             // Refused by the count, in front of the reader, and said: after
             // the 112 MB that pass the vertex bound, where a count of the
             // whole 2 GB took 20 s and more.
-            EXPECT_LT(endedMs, 5000.0);
+            EXPECT_LT(endedMs, PingProbe::allowed(5000.0));
             EXPECT_EQ(lines(record), startsBefore);
             EXPECT_TRUE(road.press("OK")) << road.describe();
         } else {
@@ -234,7 +234,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
         probe.stop();
         const PingProbe::Figures figures = probe.figures();
         EXPECT_GT(figures.pings, 0);
-        EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+        EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;
         std::printf("%s: ended after %.0f ms, %d pings, the longest %.0f ms\n", row.name, endedMs, figures.pings,
                     figures.longestMs);
     }
@@ -308,7 +308,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
         probe.stop();
         const PingProbe::Figures figures = probe.figures();
         EXPECT_GT(figures.pings, 0);
-        EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+        EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;
         std::printf("%s: answered after %.0f ms, %d pings, the longest %.0f ms\n", row.name, endedMs, figures.pings,
                     figures.longestMs);
     }
@@ -353,7 +353,7 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels)
     EXPECT_EQ(lines(record), 1);
     const PingProbe::Figures figures = probe.figures();
     EXPECT_GT(figures.pings, 0);
-    EXPECT_LT(figures.longestMs, 1000.0) << "during " << figures.longestDuring;
+    EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;
     std::printf("the stage layer: drawn after %.0f ms, %d pings, the longest %.0f ms\n", drawnMs, figures.pings,
                 figures.longestMs);
 }

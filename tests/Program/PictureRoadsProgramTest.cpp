@@ -327,7 +327,7 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         std::printf("%s: %d pings, the longest %.0f ms (during %s)\n", row.name, figures.pings, figures.longestMs,
                     figures.longestDuring.c_str());
         EXPECT_GT(figures.pings, 0);
-        EXPECT_LT(figures.longestMs, row.longestPingMs) << figures.longestDuring;
+        EXPECT_LT(figures.longestMs, PingProbe::allowed(row.longestPingMs)) << figures.longestDuring;
         EXPECT_TRUE(quarvel.running()) << quarvel.standardError().toStdString();
         quarvel.kill();
     }

@@ -22,6 +22,16 @@
 // behind an earlier one.
 class PingProbe {
 public:
+    // The longest wait a test allows for ms in a plain build: the checker
+    // builds slow the program's interface thread as they slow everything.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr double allowed(double ms) { return ms * 20; }
+#elif defined(__SANITIZE_ADDRESS__)
+    static constexpr double allowed(double ms) { return ms * 8; }
+#else
+    static constexpr double allowed(double ms) { return ms; }
+#endif
+
     struct Figures {
         double longestMs = 0.0;
         std::string longestDuring;

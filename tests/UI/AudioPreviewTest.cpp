@@ -18,6 +18,30 @@ namespace AudioPreviewTestCases {
 
 namespace {
 
+// The log as both the test's thread and the preview's thread write it: one
+// write at a time, as the program's own log takes them.
+class LockedLog : public std::stringbuf {
+public:
+    std::string text() {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return str();
+    }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return std::stringbuf::xsputn(data, count);
+    }
+    int_type overflow(int_type c) override {
+        const std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        return std::stringbuf::overflow(c);
+    }
+
+private:
+    // Recursive: a write that fills the buffer calls overflow within it.
+    std::recursive_mutex m_mutex;
+};
+
 // A decoded stereo clip of the given length, made with sox.
 std::shared_ptr<ClipData> makeClip(const QTemporaryDir& folder, const char* seconds)
 {
@@ -77,7 +101,8 @@ TEST(AudioPreviewTest, StoppingAPreviewWhoseClipIsStillDecodingEndsItsWaitAtOnce
     // Media queued behind another file that stalls: neither opened nor
     // decoded, and it will not be while the preview waits for it.
     auto clip = std::make_shared<ClipData>("/nowhere/queued.wav");
-    std::ostringstream log;
+    LockedLog buffer;
+    std::ostream log(&buffer);
     std::ostream* previous = out;
     out = &log;
     {
@@ -89,8 +114,9 @@ TEST(AudioPreviewTest, StoppingAPreviewWhoseClipIsStillDecodingEndsItsWaitAtOnce
         EXPECT_FALSE(preview.isAudioPlaying());
     }
     out = previous;
-    EXPECT_NE(log.str().find("AudioPreview::playAudioAsync"), std::string::npos) << log.str();
-    EXPECT_EQ(log.str().find("timeout"), std::string::npos) << log.str();
+    const std::string text = buffer.text();
+    EXPECT_NE(text.find("AudioPreview::playAudioAsync"), std::string::npos) << text;
+    EXPECT_EQ(text.find("timeout"), std::string::npos) << text;
 }
 
 } // namespace AudioPreviewTestCases
