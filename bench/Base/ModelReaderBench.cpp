@@ -158,7 +158,10 @@ std::string lookups(size_t n) {
 // as a polygon too, so no file reaches both bounds); 4: a 3DS mesh of 65,535 faces placed
 // by as many keyframe nodes as the file's budget admits; 5: a convex
 // polygon of 15,811 corners, at the polygon bound; 6: kind 4 in a file of
-// 3.5 MB.
+// 3.5 MB; 7: objects named by 1,000 characters alike but for their last
+// seven; 8: materials named so by 4,000 characters, switched between the
+// last two; 9: a 3DS of keyframe nodes named so by 10,000 characters. Kinds
+// 7-9 are at the bound of comparisons weighed by the bytes compared.
 const std::string& slowestAdmitted(int kind) {
     static std::map<int, std::string> paths;
     auto& path = paths[kind];
@@ -183,7 +186,42 @@ const std::string& slowestAdmitted(int kind) {
         }));
     std::string text;
     std::string name = "bench.obj";
-    if (kind == 0) {
+    if (kind >= 7 && kind <= 9) {
+        const size_t length = kind == 7 ? 1000 : kind == 8 ? 4000 : 10000;
+        const auto alike = [&](size_t i) {
+            char digits[24];
+            std::snprintf(digits, sizeof digits, "%07zu", i);
+            return std::string(length - 7, 'a') + digits;
+        };
+        const std::function<std::string(size_t)> make = [&](size_t n) {
+            if (kind == 9) {
+                using namespace ThreeDsFile;
+                std::string nodes;
+                for (size_t i = 0; i < n; ++i)
+                    nodes += chunk(0xB002, chunk(0xB030, u16(uint16_t(i))) +
+                                               chunk(0xB010, alike(i) + '\0' + u16(0) + u16(0) + u16(0xffff)));
+                return chunk(0x4D4D, chunk(0xB000, nodes));
+            }
+            std::string out = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+            const std::string word = kind == 7 ? "o " : "usemtl ";
+            for (size_t i = 0; i < n; ++i)
+                out += word + alike(i) + "\nf 1 2 3\n";
+            if (kind == 8)
+                for (size_t j = 0; j < n; ++j)
+                    out += word + alike(n - 1 - (j & 1)) + "\nf 1 2 3\n";
+            return out;
+        };
+        const size_t n = largestAdmitted(1, kind == 9 ? 65535 : 100000, [&](size_t k) {
+            const std::string bytes = make(k);
+            std::istringstream in(bytes);
+            const G3D::ModelFileCounts counts =
+                kind == 9 ? G3D::count3ds(in, bytes.size()) : G3D::countObj(in, "", "bench.obj");
+            return counts.nameComparisons <= AM::kMaxNameComparisons;
+        });
+        text = make(n);
+        if (kind == 9)
+            name = "bench.3ds";
+    } else if (kind == 0) {
         text = band;
     } else if (kind == 1) {
         text = digits;
@@ -243,6 +281,6 @@ static void BM_SlowestAdmittedRead(benchmark::State& state) {
     }
     state.counters["read"] = read;
 }
-BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SlowestAdmittedRead)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace ModelReaderBenchCases
