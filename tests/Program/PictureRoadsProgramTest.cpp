@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "ClipboardOwner.h"
+#include "tests/Support/ClipboardOwner.h"
 
 namespace PictureRoadsProgramTestCases {
 
@@ -151,7 +151,7 @@ void pasteFromAnotherApplication(Running& run) {
     const QByteArray picture = file.readAll();
     const int pieceBytes = 16384;
     ASSERT_GT(picture.size(), 2 * pieceBytes);
-    ClipboardOwner owner(picture, true, pieceBytes);
+    ClipboardOwner owner(picture, {.pieceBytes = pieceBytes});
     ASSERT_TRUE(owner.owning());
     QElapsedTimer clock;
     clock.start();
@@ -171,7 +171,7 @@ void pasteFromAnotherApplication(Running& run) {
 // step.
 void pasteNeverSent(Running& run) {
     run.probe.setAction("pasting a picture that never comes");
-    ClipboardOwner owner(QByteArray(), false);
+    ClipboardOwner owner(QByteArray(), {.sends = false});
     ASSERT_TRUE(owner.owning());
     ASSERT_TRUE(run.road.menu({"Edit", "Paste"})) << run.road.describe();
     EXPECT_FALSE(run.road.waitForWindow("Processing...").isEmpty()) << run.road.describe();
