@@ -168,6 +168,8 @@ xcb_atom_t firstOffered(Asker& asker, const std::vector<const char*>& types, con
     return XCB_ATOM_NONE;
 }
 
+Fetched refusal(Taken taken) { return taken == Taken::TooLarge ? Fetched::TooLarge : Fetched::Nothing; }
+
 Fetched fetchOn(Asker& asker, const std::vector<const char*>& types, size_t maxBytes, QByteArray& bytes) {
     if (!asker.ready() || !asker.ask(asker.atom("TARGETS")))
         return Fetched::Nothing;
@@ -184,14 +186,8 @@ Fetched fetchOn(Asker& asker, const std::vector<const char*>& types, size_t maxB
     if (!asker.ask(picture))
         return Fetched::Nothing;
     QByteArray value;
-    switch (asker.take(type, format, value, maxBytes)) {
-    case Taken::Failed:
-        return Fetched::Nothing;
-    case Taken::TooLarge:
-        return Fetched::TooLarge;
-    case Taken::Value:
-        break;
-    }
+    if (const Taken taken = asker.take(type, format, value, maxBytes); taken != Taken::Value)
+        return refusal(taken);
     if (type != asker.atom("INCR")) {
         if (format != 8 || value.isEmpty())
             return Fetched::Nothing;
@@ -211,14 +207,9 @@ Fetched fetchOn(Asker& asker, const std::vector<const char*>& types, size_t maxB
         if (!asker.nextPiece())
             return Fetched::Nothing;
         QByteArray piece;
-        switch (asker.take(type, format, piece, maxBytes - size_t(received.size()))) {
-        case Taken::Failed:
-            return Fetched::Nothing;
-        case Taken::TooLarge:
-            return Fetched::TooLarge;
-        case Taken::Value:
-            break;
-        }
+        if (const Taken taken = asker.take(type, format, piece, maxBytes - size_t(received.size()));
+            taken != Taken::Value)
+            return refusal(taken);
         if (format != 8)
             return Fetched::Nothing;
         if (piece.isEmpty())

@@ -115,12 +115,17 @@ bool hasPicture(const QMimeData* data) {
 const char* const kClipboardGaveNothing =
     "The clipboard's picture could not be had from the application that copied it.\n";
 
+std::string notKept(const QFile& file) {
+    return "The clipboard's picture could not be kept for reading: " + file.errorString().toStdString() + "\n";
+}
+
 // A picture this application put on the clipboard is its own pixels; any
 // other is outside bytes, decoded only by the picture reader, as a picture
 // file is: they are kept in a temporary file for it, which is read off the
-// interface thread under a sheet with Cancel. Null when the clipboard holds
-// no picture or the read was cancelled, with why when it holds one that is
-// refused or never came.
+// interface thread under a sheet with Cancel, as the bytes are asked for
+// where the platform allows it. Null when the clipboard holds no picture or
+// the read was cancelled, with why when it holds one that is refused or
+// never came.
 std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
@@ -145,7 +150,8 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     const bool fetchedAside = ClipboardPictureFetch::available();
     QByteArray given;
     if (!fetchedAside) {
-        const auto type = std::find_if(types.begin(), types.end(), [data](const char* t) { return data->hasFormat(t); });
+        const auto type =
+            std::find_if(types.begin(), types.end(), [data](const char* t) { return data->hasFormat(t); });
         if (type == types.end())
             return nullptr;
         given = data->data(*type);
@@ -156,7 +162,7 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     }
     auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/quarvel-paste-XXXXXX");
     if (!file->open()) {
-        why = "The clipboard's picture could not be kept for reading: " + file->errorString().toStdString() + "\n";
+        why = notKept(*file);
         return nullptr;
     }
     struct Read {
@@ -175,8 +181,7 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
         if (read->fetched != ClipboardPictureFetch::Fetched::Picture)
             return;
         if (file->write(bytes) != bytes.size() || !file->flush()) {
-            read->error = "The clipboard's picture could not be kept for reading: " +
-                          file->errorString().toStdString() + "\n";
+            read->error = notKept(*file);
             return;
         }
         file->close();
