@@ -29,6 +29,7 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
+#include "UI/ClipboardPictureFetch.h"
 #include "UI/CurrentApplication.h"
 #include "UI/Dialogs/QFindReplacePanelsNameDialog.h"
 #include "UI/Dialogs/QPreferencesDialog.h"
@@ -54,6 +55,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -113,12 +115,17 @@ bool hasPicture(const QMimeData* data) {
 const char* const kClipboardGaveNothing =
     "The clipboard's picture could not be had from the application that copied it.\n";
 
+std::string notKept(const QFile& file) {
+    return "The clipboard's picture could not be kept for reading: " + file.errorString().toStdString() + "\n";
+}
+
 // A picture this application put on the clipboard is its own pixels; any
 // other is outside bytes, decoded only by the picture reader, as a picture
 // file is: they are kept in a temporary file for it, which is read off the
-// interface thread under a sheet with Cancel. Null when the clipboard holds
-// no picture or the read was cancelled, with why when it holds one that is
-// refused or never came.
+// interface thread under a sheet with Cancel, as the bytes are asked for
+// where the platform allows it. Null when the clipboard holds no picture or
+// the read was cancelled, with why when it holds one that is refused or
+// never came.
 std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QMimeData* data = clipboard->mimeData();
@@ -135,44 +142,77 @@ std::shared_ptr<SimpleImage> clipboardImage(std::string& why) {
             std::memcpy(pixels->data + size_t(y) * row, image.constScanLine(y), row);
         return pixels;
     }
-    for (const char* type : kClipboardPictureTypes) {
-        if (!data->hasFormat(type))
-            continue;
-        // Qt asks the copying application for the bytes and waits for them
-        // on this thread, for at most its own clipboard time limit: an
-        // application that sent nothing for one type is not asked again.
-        const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty()) {
+    const std::vector<const char*> types(std::begin(kClipboardPictureTypes), std::end(kClipboardPictureTypes));
+    // On X11 the copying application is asked for the bytes off this thread,
+    // under the sheet; elsewhere Qt asks it and waits for them here, for at
+    // most its own clipboard time limit. Either way an application that sent
+    // nothing for the first type it offers is not asked for another.
+    const bool fetchedAside = ClipboardPictureFetch::available();
+    QByteArray given;
+    if (!fetchedAside) {
+        const auto type =
+            std::find_if(types.begin(), types.end(), [data](const char* t) { return data->hasFormat(t); });
+        if (type == types.end())
+            return nullptr;
+        given = data->data(*type);
+        if (given.isEmpty()) {
             why = kClipboardGaveNothing;
             return nullptr;
         }
-        auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/quarvel-paste-XXXXXX");
-        if (!file->open() || file->write(bytes) != bytes.size() || !file->flush()) {
-            why = "The clipboard's picture could not be kept for reading: " + file->errorString().toStdString() + "\n";
-            return nullptr;
-        }
-        file->close();
-        struct Read {
-            std::shared_ptr<SimpleImage> image;
-            std::string error;
-        };
-        auto read = std::make_shared<Read>();
-        const std::string kept = file->fileName().toStdString();
-        if (!QReadProgressSheet::run(QObject::tr("Paste..."), read.get(), [file, read, kept] {
-                read->image = std::make_shared<SimpleImage>(kept, &read->error);
-            }))
-            return nullptr;
-        if (read->image->data)
-            return read->image;
-        // The temporary file's path and name say nothing to the user.
-        std::string& error = read->error;
-        const std::string keptName = QFileInfo(file->fileName()).fileName().toStdString();
-        for (const std::string& said : {kept, keptName})
-            for (size_t at = error.find(said); at != std::string::npos; at = error.find(said, at))
-                error.replace(at, said.size(), "the clipboard's picture");
-        why = error;
+    }
+    auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() + "/quarvel-paste-XXXXXX");
+    if (!file->open()) {
+        why = notKept(*file);
         return nullptr;
     }
+    struct Read {
+        std::shared_ptr<SimpleImage> image;
+        std::string error;
+        ClipboardPictureFetch::Fetched fetched = ClipboardPictureFetch::Fetched::Picture;
+        std::atomic<bool> cancelled{false};
+    };
+    auto read = std::make_shared<Read>();
+    const std::string kept = file->fileName().toStdString();
+    const bool ended = QReadProgressSheet::run(QObject::tr("Paste..."), read.get(), [file, read, kept, types, given,
+                                                                                     fetchedAside] {
+        QByteArray bytes = given;
+        if (fetchedAside)
+            read->fetched = ClipboardPictureFetch::fetch(types, SimpleImage::kMaxDecodedBytes, read->cancelled, bytes);
+        if (read->fetched != ClipboardPictureFetch::Fetched::Picture)
+            return;
+        if (file->write(bytes) != bytes.size() || !file->flush()) {
+            read->error = notKept(*file);
+            return;
+        }
+        file->close();
+        read->image = std::make_shared<SimpleImage>(kept, &read->error);
+    });
+    if (!ended) {
+        read->cancelled = true;
+        return nullptr;
+    }
+    switch (read->fetched) {
+    case ClipboardPictureFetch::Fetched::Picture:
+        break;
+    case ClipboardPictureFetch::Fetched::Nothing:
+        why = kClipboardGaveNothing;
+        return nullptr;
+    case ClipboardPictureFetch::Fetched::TooLarge:
+        why = std::string(SimpleImage::kUnsupportedSizeText) + "the clipboard's picture\n";
+        return nullptr;
+    case ClipboardPictureFetch::Fetched::NotOffered:
+    case ClipboardPictureFetch::Fetched::Cancelled:
+        return nullptr;
+    }
+    if (read->image && read->image->data)
+        return read->image;
+    // The temporary file's path and name say nothing to the user.
+    std::string& error = read->error;
+    const std::string keptName = QFileInfo(file->fileName()).fileName().toStdString();
+    for (const std::string& said : {kept, keptName})
+        for (size_t at = error.find(said); at != std::string::npos; at = error.find(said, at))
+            error.replace(at, said.size(), "the clipboard's picture");
+    why = error;
     return nullptr;
 }
 } // namespace

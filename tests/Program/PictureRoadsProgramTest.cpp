@@ -22,7 +22,7 @@
 #include <functional>
 #include <string>
 
-#include "ClipboardOwner.h"
+#include "tests/Support/ClipboardOwner.h"
 
 namespace PictureRoadsProgramTestCases {
 
@@ -65,6 +65,19 @@ QString slowReader() {
 int panelFiles(const QString& folder) { return QDir(folder).entryList({"*.zqn"}, QDir::Files).size(); }
 
 const QString kLayerImported = "Run Command: \"New Layer From Image File\"";
+
+// No undo step: the Edit menu's first entry is a plain "Undo", as on a
+// project just opened, not "Undo \"...\"".
+void expectNoUndoStep(Running& run) {
+    ASSERT_TRUE(run.road.menu({"Edit"})) << run.road.describe();
+    const QRect undo = run.road.waitForWidget([](const AccessibleWidget& w) {
+        return w.role == "menu item" && QString(w.name).remove('&').startsWith("Undo");
+    });
+    ASSERT_FALSE(undo.isEmpty()) << run.road.describe();
+    EXPECT_TRUE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo"), 0).contains(undo.center()))
+        << run.road.describe();
+    run.quarvel.pressKey("Escape");
+}
 
 // File > Import > Image Files As Layers... of a picture.
 void importAsLayer(Running& run, const QString& name) {
@@ -110,16 +123,7 @@ void layerImportCancelled(Running& run) {
     ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("A cancelled read ended.") == 2; }, kTimeoutMs))
         << run.log().toStdString();
     EXPECT_FALSE(run.log().contains(kLayerImported)) << run.log().toStdString();
-    // No undo step: the Edit menu's first entry is a plain "Undo", as on a
-    // project just opened, not "Undo \"...\"".
-    ASSERT_TRUE(run.road.menu({"Edit"})) << run.road.describe();
-    const QRect undo = run.road.waitForWidget([](const AccessibleWidget& w) {
-        return w.role == "menu item" && QString(w.name).remove('&').startsWith("Undo");
-    });
-    ASSERT_FALSE(undo.isEmpty()) << run.road.describe();
-    EXPECT_TRUE(run.road.waitForWidget(ProgramRoad::named("menu item", "Undo"), 0).contains(undo.center()))
-        << run.road.describe();
-    run.quarvel.pressKey("Escape");
+    expectNoUndoStep(run);
 }
 
 // Images As Panels: the photo becomes a saved panel.
@@ -136,14 +140,18 @@ void imagesAsPanels(Running& run) {
     StageProgram::screenshot("picture-road-images-as-panels");
 }
 
-// Edit > Paste of a picture another application copied.
+// Edit > Paste of a picture another application copied, which it sends in
+// pieces, as large pictures come.
 void pasteFromAnotherApplication(Running& run) {
     run.probe.setAction("pasting another application's picture");
     const QString png = run.pictures + "/copied.png";
-    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "xc:orange", png}), 0);
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "320x240", "plasma:", png}), 0);
     QFile file(png);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    ClipboardOwner owner(file.readAll(), true);
+    const QByteArray picture = file.readAll();
+    const int pieceBytes = 16384;
+    ASSERT_GT(picture.size(), 2 * pieceBytes);
+    ClipboardOwner owner(picture, {.pieceBytes = pieceBytes});
     ASSERT_TRUE(owner.owning());
     QElapsedTimer clock;
     clock.start();
@@ -152,25 +160,30 @@ void pasteFromAnotherApplication(Running& run) {
         << run.log().toStdString();
     EXPECT_GE(clock.elapsed(), kReaderWaitMs);
     EXPECT_EQ(owner.pictureRequests(), 1);
+    EXPECT_TRUE(owner.sentAll());
+    EXPECT_EQ(owner.piecesSent(), (picture.size() + pieceBytes - 1) / pieceBytes + 1);
     StageProgram::screenshot("picture-road-pasted");
 }
 
-// Edit > Paste of a picture whose application never sends it: said, no
-// layer. Qt asks for the bytes on the interface thread and waits for them
-// there for its own clipboard limit, which the row allows for.
-const int kQtClipboardWaitMs = 5000;
+// Edit > Paste of a picture whose application never sends it: the window
+// answers under the paste's sheet while the program waits for the bytes,
+// then the paste is said to have had nothing, with no layer and no undo
+// step.
 void pasteNeverSent(Running& run) {
     run.probe.setAction("pasting a picture that never comes");
-    ClipboardOwner owner(QByteArray(), false);
+    ClipboardOwner owner(QByteArray(), {.sends = false});
     ASSERT_TRUE(owner.owning());
     ASSERT_TRUE(run.road.menu({"Edit", "Paste"})) << run.road.describe();
+    EXPECT_FALSE(run.road.waitForWindow("Processing...").isEmpty()) << run.road.describe();
     const QRect said = run.road.waitForWidget([](const AccessibleWidget& w) {
         return w.name.contains("The clipboard's picture could not be had from the application that copied it.");
     });
     EXPECT_FALSE(said.isEmpty()) << run.road.describe();
-    EXPECT_GE(owner.pictureRequests(), 1);
-    EXPECT_FALSE(run.log().contains("Run Command: \"Paste Image\""));
+    EXPECT_EQ(owner.pictureRequests(), 1);
     StageProgram::screenshot("picture-road-paste-never-sent");
+    ASSERT_TRUE(run.road.press("OK")) << run.road.describe();
+    EXPECT_FALSE(run.log().contains("Run Command: \"Paste Image\""));
+    expectNoUndoStep(run);
 }
 
 // The Asset Libraries palette previews a picture of the project's library
@@ -284,7 +297,7 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         {"layer import cancelled", slowReader(), layerImportCancelled},
         {"images as panels", slowReader(), imagesAsPanels},
         {"paste from another application", slowReader(), pasteFromAnotherApplication},
-        {"paste never sent", slowReader(), pasteNeverSent, kQtClipboardWaitMs + 1000.0},
+        {"paste never sent", slowReader(), pasteNeverSent},
         {"asset preview", slowReader(), assetPreview},
         {"brush texture", slowReader(), brushTexture},
         {"stage first show", "exec sleep 120\n", stageFirstShow},
