@@ -1,23 +1,22 @@
 #include "Base/PictureFile.h"
 
+#include "Base/BoundedFile.h"
+#include "Base/FileSystem.h"
 #include "Base/Image.h"
 #include "Base/StringUtils.h"
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
 
-#include <fcntl.h>
 #include <tiffio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace G3D {
@@ -87,13 +86,8 @@ constexpr uint32_t kTiffPhotometricLogLuv = 32845;
 // FreeImage makes LogLuv pixels three floats.
 constexpr uint64_t kTiffLogLuvBytesPerPixel = 12;
 
-std::string fileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const PictureType* typeByName(const std::string& path) {
-    const std::string name = fileName(path);
+    const std::string name = FilePath::baseExt(path);
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos)
         return nullptr;
@@ -108,6 +102,9 @@ const PictureType* typeByName(const std::string& path) {
 
 // A bounds-checked view of a file's bytes, for the header readers.
 struct HeaderBytes {
+    HeaderBytes() = default;
+    HeaderBytes(std::vector<unsigned char> given) : bytes(std::move(given)) {}
+
     std::vector<unsigned char> bytes;
 
     bool has(size_t at, size_t count) const { return at <= bytes.size() && count <= bytes.size() - at; }
@@ -119,86 +116,11 @@ struct HeaderBytes {
     uint64_t u32(size_t at, bool little) const { return little ? le32(at) : be32(at); }
 };
 
-// A picture file opened for reading without waiting: a FIFO, a device or a
-// folder is refused before anything is read from it, and every read is a
-// bounded one at an offset.
-class PictureSource {
-public:
-    explicit PictureSource(const std::string& path) {
-        descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (descriptor < 0) {
-            refusal = fileName(path) + " cannot be opened (" + std::strerror(errno) + "); it was not read.";
-            return;
-        }
-        take(path);
-    }
-    // A file opened elsewhere: read at offsets of its own, left open.
-    PictureSource(int fd, const std::string& path) : descriptor(fd), owned(false) { take(path); }
-    ~PictureSource() {
-        if (descriptor >= 0 && owned)
-            ::close(descriptor);
-    }
-    PictureSource(const PictureSource&) = delete;
-    PictureSource& operator=(const PictureSource&) = delete;
-
-    bool isOpen() const { return descriptor >= 0; }
-    int fd() const { return descriptor; }
-    uint64_t size() const { return fileSize; }
-    // Why the file was not opened; empty when it was.
-    const std::string& openRefusal() const { return refusal; }
-
-private:
-    void take(const std::string& path) {
-        struct stat status {};
-        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-            refusal = fileName(path) + " is not a regular file; it was not read.";
-            if (owned)
-                ::close(descriptor);
-            descriptor = -1;
-            return;
-        }
-        fileSize = uint64_t(status.st_size);
-    }
-
-public:
-    // count bytes of the file from at, or as many as the file holds there.
-    HeaderBytes readAt(uint64_t at, size_t count) const {
-        HeaderBytes part;
-        if (at >= fileSize)
-            return part;
-        part.bytes.resize(size_t(std::min<uint64_t>(count, fileSize - at)));
-        part.bytes.resize(readInto(at, part.bytes.data(), part.bytes.size()));
-        return part;
-    }
-    // The same into out, which holds count bytes; how many were read.
-    size_t readInto(uint64_t at, void* out, size_t count) const {
-        if (at >= fileSize)
-            return 0;
-        count = size_t(std::min<uint64_t>(count, fileSize - at));
-        size_t got = 0;
-        while (got < count) {
-            const ssize_t n = ::pread(descriptor, static_cast<char*>(out) + got, count - got, off_t(at + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        return got;
-    }
-
-private:
-    int descriptor = -1;
-    bool owned = true;
-    uint64_t fileSize = 0;
-    std::string refusal;
-};
-
 // One byte at a time from a file, through a window, for walks over a file's
 // structure (a TGA's packets) that must not hold the file.
 class WindowReader {
 public:
-    explicit WindowReader(const PictureSource& source) : source(source) {}
+    explicit WindowReader(const BoundedFile& source) : source(source) {}
     // The byte at offset at, or -1 past the end of the file.
     int at(uint64_t offset) {
         if (offset < windowStart || offset >= windowStart + window.bytes.size()) {
@@ -212,7 +134,7 @@ public:
 
 private:
     static constexpr size_t kWindowBytes = 64 * 1024;
-    const PictureSource& source;
+    const BoundedFile& source;
     HeaderBytes window;
     uint64_t windowStart = 0;
 };
@@ -254,17 +176,17 @@ const PictureType* typeByBytes(const HeaderBytes& h, const std::string& path) {
 }
 
 // The admitted format of an opened file, or the line that refuses it.
-const PictureType* pictureType(const PictureSource& source, const std::string& path, std::string& refusal) {
+const PictureType* pictureType(const BoundedFile& source, const std::string& path, std::string& refusal) {
     if (!source.isOpen()) {
-        refusal = source.openRefusal();
+        refusal = source.refusal();
         return nullptr;
     }
     const PictureType* type = typeByBytes(source.readAt(0, 32), path);
     if (type)
         return type;
     const PictureType* named = typeByName(path);
-    refusal = named ? fileName(path) + " is not a " + named->name + " picture; it was not read."
-                    : fileName(path) + " is not a picture this program reads; it was not read.";
+    refusal = named ? FilePath::baseExt(path) + " is not a " + named->name + " picture; it was not read."
+                    : FilePath::baseExt(path) + " is not a picture this program reads; it was not read.";
     return nullptr;
 }
 
@@ -473,7 +395,7 @@ private:
 // is a bounded read, never the whole file.
 class MovingView {
 public:
-    explicit MovingView(const PictureSource& file) : file(file) {}
+    explicit MovingView(const BoundedFile& file) : file(file) {}
     // Whether count bytes from at are in the file, and then in the view.
     bool has(uint64_t at, size_t count) {
         if (at >= start && at - start <= view.bytes.size() && count <= view.bytes.size() - (at - start))
@@ -494,7 +416,7 @@ public:
 
 private:
     static constexpr size_t kViewBytes = 64 * 1024;
-    const PictureSource& file;
+    const BoundedFile& file;
     HeaderBytes view;
     uint64_t start = 0;
 };
@@ -511,7 +433,7 @@ constexpr unsigned kMaxJpegHeaderSteps = 1000000;
 // The walk goes on to the first scan's header: a picture whose first scan
 // holds fewer than all its components is kept whole as coefficients, as a
 // progressive one is.
-bool jpegHeader(const PictureSource& file, PictureHeader& out) {
+bool jpegHeader(const BoundedFile& file, PictureHeader& out) {
     MovingView h(file);
     if (!h.has(0, 2) || h.be16(0) != 0xFFD8)
         return false;
@@ -648,7 +570,7 @@ bool tgaHeader(const HeaderBytes& h, PictureHeader& out) {
 // decoder allocates when it is the larger. Only the first image is decoded.
 // The blocks before it are walked by their sub-blocks' lengths in bounded
 // reads, as many steps as a JPEG's header walk at most.
-bool gifHeader(const PictureSource& file, PictureHeader& out) {
+bool gifHeader(const BoundedFile& file, PictureHeader& out) {
     MovingView h(file);
     if (!h.has(0, 13))
         return false;
@@ -695,7 +617,7 @@ bool ddsHeader(const HeaderBytes& h, PictureHeader& out) {
 // a pixel takes its samples' bits (16-bit and float ones included). A tag
 // given twice is read as libtiff reads it: the first entry counts. A tiled
 // picture's tile is allocated whole.
-bool tiffHeader(const PictureSource& file, PictureHeader& out) {
+bool tiffHeader(const BoundedFile& file, PictureHeader& out) {
     const HeaderBytes start = file.readAt(0, 8);
     if (!start.has(0, 8))
         return false;
@@ -851,7 +773,7 @@ bool tiffHeader(const PictureSource& file, PictureHeader& out) {
 // The size and pixel bytes the picture's header declares, read by us from
 // a bounded prefix: the header-only load of FreeImage decodes a JPEG's Exif
 // thumbnail.
-bool readHeader(const PictureType& type, const PictureSource& file, PictureHeader& header) {
+bool readHeader(const PictureType& type, const BoundedFile& file, PictureHeader& header) {
     if (type.format == FIF_TIFF)
         return tiffHeader(file, header);
     if (type.format == FIF_JPEG)
@@ -905,7 +827,7 @@ std::string beyondBounds(const PictureHeader& header, unsigned long long maxPixe
 // Whether a run-length TGA's packets cover its pixels before the file
 // ends: FreeImage's decoder reads on past its data when they do not. Only
 // the packets' lead bytes are read.
-bool tgaPacketsCover(const PictureSource& file, const PictureHeader& header) {
+bool tgaPacketsCover(const BoundedFile& file, const PictureHeader& header) {
     WindowReader reader(file);
     const uint64_t pixels = header.width * header.height;
     const uint64_t pixelBytes = std::max<uint64_t>(1, header.filePixelBytes);
@@ -926,7 +848,7 @@ bool tgaPacketsCover(const PictureSource& file, const PictureHeader& header) {
 
 // Whether a BMP's plain or bit-field rows lie within the file: the last
 // row's pixels at least, without the padding some writers leave off.
-bool bmpRowsFit(const PictureSource& file, const PictureHeader& header) {
+bool bmpRowsFit(const BoundedFile& file, const PictureHeader& header) {
     const uint64_t bits = std::max<uint64_t>(1, header.filePixelBits);
     const uint64_t rowBytes = (header.width * bits + 31) / 32 * 4;
     const uint64_t lastRow = (header.width * bits + 7) / 8;
@@ -937,7 +859,7 @@ bool bmpRowsFit(const PictureSource& file, const PictureHeader& header) {
 // Whether a run-length BMP's codes reach its last row before they or the
 // file end: the decoder fills what they leave with zeros, a whole picture
 // of them from a file of one end code. Only the codes' bytes are read.
-bool bmpRunsCover(const PictureSource& file, const PictureHeader& header) {
+bool bmpRunsCover(const BoundedFile& file, const PictureHeader& header) {
     WindowReader reader(file);
     uint64_t at = header.pixelsAt;
     uint64_t row = 0;
@@ -986,7 +908,7 @@ uint64_t tiffMostShrunk(uint64_t compression) {
 // bounded pieces: a picture of many small tiles has many entries.
 class TiffValues {
 public:
-    TiffValues(const PictureSource& file, const PictureHeader::TiffArray& array, bool little)
+    TiffValues(const BoundedFile& file, const PictureHeader::TiffArray& array, bool little)
         : m_file(file), m_array(array), m_little(little) {}
     // The value at index, or UINT64_MAX where the file ends first.
     uint64_t operator()(uint64_t index) {
@@ -1006,7 +928,7 @@ public:
 
 private:
     static constexpr size_t kWindowBytes = 64 * 1024;
-    const PictureSource& m_file;
+    const BoundedFile& m_file;
     const PictureHeader::TiffArray& m_array;
     const bool m_little;
     HeaderBytes m_window;
@@ -1017,7 +939,7 @@ private:
 // picture has, and hold at least the bytes their samples can be made from.
 // A file whose pixels are not there is refused before the decoder runs
 // over a whole picture of nothing.
-std::string tiffChunksFault(const PictureSource& file, const PictureHeader& header) {
+std::string tiffChunksFault(const BoundedFile& file, const PictureHeader& header) {
     const PictureHeader::TiffArray& offsets = header.tiffOffsets;
     const PictureHeader::TiffArray& counts = header.tiffByteCounts;
     const std::string size =
@@ -1051,7 +973,7 @@ std::string tiffChunksFault(const PictureSource& file, const PictureHeader& head
 
 // Why a picture within its bounds cannot be read from what its file holds;
 // empty when nothing says so.
-std::string dataRefusal(const PictureSource& file, const PictureHeader& header, const std::string& path) {
+std::string dataRefusal(const BoundedFile& file, const PictureHeader& header, const std::string& path) {
     if (!header.fault.empty())
         return header.fault + path;
     if ((header.runLength && !tgaPacketsCover(file, header)) ||
@@ -1077,7 +999,7 @@ std::string dataRefusal(const PictureSource& file, const PictureHeader& header, 
 // the filter again from the file's start.
 class DecoderInput {
 public:
-    explicit DecoderInput(const PictureSource& file) : file(file) { buffer.resize(kBufferBytes); }
+    explicit DecoderInput(const BoundedFile& file) : file(file) { buffer.resize(kBufferBytes); }
     virtual ~DecoderInput() = default;
     DecoderInput(const DecoderInput&) = delete;
     DecoderInput& operator=(const DecoderInput&) = delete;
@@ -1140,7 +1062,7 @@ protected:
         return false;
     }
 
-    const PictureSource& file;
+    const BoundedFile& file;
     uint64_t copyLeft = 0;
     uint64_t skipLeft = 0;
     std::vector<unsigned char> inserted;
@@ -1563,7 +1485,7 @@ public:
     using DecoderInput::DecoderInput;
 
     // Whether FreeImage must be given the file another way.
-    static bool rewritten(const PictureSource& file) {
+    static bool rewritten(const BoundedFile& file) {
         const HeaderBytes h = file.readAt(0, 34);
         if (!h.has(0, 34))
             return false;
@@ -1785,7 +1707,7 @@ private:
 
 // libtiff's reads over the opened file, at an offset of their own.
 struct TiffHandle {
-    const PictureSource* file;
+    const BoundedFile* file;
     uint64_t at;
 };
 tmsize_t tiffRead(thandle_t handle, void* out, tmsize_t count) {
@@ -1817,7 +1739,7 @@ int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // planar, in strips or tiles, to a 32-bit RGBA bitmap; premultiplied grey (associated
 // alpha) is taken back to straight as FreeImage keeps it. Every allocation
 // libtiff makes is held within maxBytes.
-FIBITMAP* decodeGreyTiff(const PictureSource& file, uint64_t maxBytes) {
+FIBITMAP* decodeGreyTiff(const BoundedFile& file, uint64_t maxBytes) {
     TiffHandle handle{&file, 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
@@ -2072,7 +1994,7 @@ FIBITMAP* eightBitsFromFloat(FIBITMAP* floats) {
 // The decode of a checked picture, each format through its input and with
 // the flags that read it best: a JPEG with the accurate transform and
 // smooth upsampling.
-FIBITMAP* decodeChecked(const PictureType& type, const PictureSource& file, const PictureHeader& header,
+FIBITMAP* decodeChecked(const PictureType& type, const BoundedFile& file, const PictureHeader& header,
                         unsigned long long maxPixels, std::string& stopped) {
     if (header.greyTiff)
         return decodeGreyTiff(file, product(maxPixels, kConvertedBytesPerPixel));
@@ -2124,7 +2046,7 @@ struct Checked {
 };
 
 // The checks in order, up to the header; false with the refusal's line.
-bool checkHeader(const PictureSource& file, const std::string& path, Checked& checked, std::string& refusal) {
+bool checkHeader(const BoundedFile& file, const std::string& path, Checked& checked, std::string& refusal) {
     checked.type = pictureType(file, path, refusal);
     if (!checked.type)
         return false;
@@ -2137,7 +2059,7 @@ bool checkHeader(const PictureSource& file, const std::string& path, Checked& ch
 }
 
 // The checks in order, up to what the file's data can hold.
-bool checkWithin(const PictureSource& file, const std::string& path, unsigned long long maxPixels, Checked& checked,
+bool checkWithin(const BoundedFile& file, const std::string& path, unsigned long long maxPixels, Checked& checked,
                  std::string& refusal) {
     if (!checkHeader(file, path, checked, refusal))
         return false;
@@ -2151,13 +2073,13 @@ bool checkWithin(const PictureSource& file, const std::string& path, unsigned lo
 
 namespace {
 
-std::string refusalOf(const PictureSource& file, const std::string& path) {
+std::string refusalOf(const BoundedFile& file, const std::string& path) {
     std::string refusal;
     pictureType(file, path, refusal);
     return refusal;
 }
 
-bool declaredSizeOf(const PictureSource& file, const std::string& path, unsigned long long& width,
+bool declaredSizeOf(const BoundedFile& file, const std::string& path, unsigned long long& width,
                     unsigned long long& height) {
     width = 0;
     height = 0;
@@ -2170,7 +2092,7 @@ bool declaredSizeOf(const PictureSource& file, const std::string& path, unsigned
     return true;
 }
 
-bool decodeFrom(const PictureSource& file, fipImage& image, const std::string& path, unsigned long long maxPixels,
+bool decodeFrom(const BoundedFile& file, fipImage& image, const std::string& path, unsigned long long maxPixels,
                 std::string& error) {
     Image::initFreeImage();
     Checked checked;
@@ -2199,12 +2121,12 @@ bool decodeFrom(const PictureSource& file, fipImage& image, const std::string& p
 
 } // namespace
 
-std::string Image::pictureRefusal(const std::string& path) { return refusalOf(PictureSource(path), path); }
+std::string Image::pictureRefusal(const std::string& path) { return refusalOf(BoundedFile(path), path); }
 
 bool Image::isReadableImageFile(const std::string& path) { return pictureRefusal(path).empty(); }
 
 bool Image::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
-    return declaredSizeOf(PictureSource(path), path, width, height);
+    return declaredSizeOf(BoundedFile(path), path, width, height);
 }
 
 bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
@@ -2212,7 +2134,7 @@ bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPi
 }
 
 std::string Image::refusalWithin(const std::string& path, unsigned long long maxPixels) {
-    const PictureSource file(path);
+    const BoundedFile file(path);
     Checked checked;
     std::string refusal;
     return checkWithin(file, path, maxPixels, checked, refusal) ? std::string() : refusal;
@@ -2220,22 +2142,22 @@ std::string Image::refusalWithin(const std::string& path, unsigned long long max
 
 bool PictureFile::decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels,
                                std::string& error) {
-    return decodeFrom(PictureSource(path), image, path, maxPixels, error);
+    return decodeFrom(BoundedFile(path), image, path, maxPixels, error);
 }
 
 bool PictureFile::decodeWithin(fipImage& image, int fd, const std::string& path, unsigned long long maxPixels,
                                std::string& error) {
-    return decodeFrom(PictureSource(fd, path), image, path, maxPixels, error);
+    return decodeFrom(BoundedFile(fd, path), image, path, maxPixels, error);
 }
 
-std::string PictureFile::refusalOf(int fd, const std::string& path) { return G3D::refusalOf(PictureSource(fd, path), path); }
+std::string PictureFile::refusalOf(int fd, const std::string& path) { return G3D::refusalOf(BoundedFile(fd, path), path); }
 
 bool PictureFile::declaredSize(int fd, const std::string& path, unsigned long long& width, unsigned long long& height) {
-    return declaredSizeOf(PictureSource(fd, path), path, width, height);
+    return declaredSizeOf(BoundedFile(fd, path), path, width, height);
 }
 
 bool PictureFile::declaredSizeWithin(int fd, const std::string& path, unsigned long long maxPixels) {
-    const PictureSource file(fd, path);
+    const BoundedFile file(fd, path);
     Checked checked;
     std::string refusal;
     return checkWithin(file, path, maxPixels, checked, refusal);
