@@ -25,6 +25,7 @@ public:
     DecoderInput(const DecoderInput&) = delete;
     DecoderInput& operator=(const DecoderInput&) = delete;
 
+    // FreeImage's decode of the file as format, through this input.
     FIBITMAP* load(FREE_IMAGE_FORMAT format, int flags);
     // Why the filter stopped the file short; empty when it did not.
     const std::string& refusal() const { return stopped; }
@@ -70,8 +71,9 @@ protected:
 private:
     static constexpr size_t kBufferBytes = 256 * 1024;
 
+    // What the decoder reads and seeks: up to count bytes of what the
+    // filter passes on, and a move within it.
     size_t read(unsigned char* out, size_t count);
-
     bool seek(uint64_t target);
 
     static unsigned DLL_CALLCONV readProc(void* out, unsigned size, unsigned count, fi_handle handle);
