@@ -103,6 +103,7 @@ class BmpInput : public DecoderInput {
 public:
     using DecoderInput::DecoderInput;
 
+    // Whether FreeImage must be given the file another way.
     static bool rewritten(const BoundedFile& file) {
         const HeaderBytes h = file.readAt(0, 34);
         if (!h.has(0, 34))
