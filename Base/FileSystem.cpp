@@ -141,11 +141,6 @@ std::string FilePath::parent(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string FilePath::baseExt(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FilePath::base(const std::string& path) {
     const std::string name = baseExt(path);
     const auto dot = name.rfind('.');

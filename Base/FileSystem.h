@@ -45,8 +45,12 @@ public:
     static std::string parent(const std::string& path);
     // "a/b/c.ext" -> "c"
     static std::string base(const std::string& path);
-    // "a/b/c.ext" -> "c.ext"
-    static std::string baseExt(const std::string& path);
+    // "a/b/c.ext" -> "c.ext". Inline, so that the readers built alone
+    // (the fuzz targets') need nothing else of this file.
+    static std::string baseExt(const std::string& path) {
+        const auto slash = path.rfind('/');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
     // "a/b/c.ext" -> "ext"; "" without a dot in the last name.
     static std::string ext(const std::string& path);
     // "a/b/c.ext" -> "a/b/c"

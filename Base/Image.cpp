@@ -1,6 +1,7 @@
 #include "Base/Image.h"
 
 #include "Base/PictureFile.h"
+#include "Base/PictureFormats/PictureHeader.h"
 #include "Base/PictureReader.h"
 #include "Base/PsdMergedImage.h"
 #include "Base/StringUtils.h"
@@ -32,9 +33,7 @@ namespace {
 
 std::string tooManyPixels(unsigned long long width, unsigned long long height, unsigned long long maxPixels,
                           const std::string& path) {
-    return format("The picture declares %llu x %llu pixels, more than the %llu that can be read: ", width, height,
-                  maxPixels) +
-           path + "\n";
+    return PictureFormats::tooManyPixels(width, height, maxPixels) + path + "\n";
 }
 
 bool declaresTooMany(unsigned long long width, unsigned long long height, unsigned long long maxPixels) {
@@ -42,6 +41,22 @@ bool declaresTooMany(unsigned long long width, unsigned long long height, unsign
 }
 
 } // namespace
+
+std::string Image::pictureRefusal(const std::string& path) { return PictureFile::refusalOf(path); }
+
+bool Image::isReadableImageFile(const std::string& path) { return pictureRefusal(path).empty(); }
+
+bool Image::declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height) {
+    return PictureFile::declaredSize(path, width, height);
+}
+
+bool Image::declaredSizeWithin(const std::string& path, unsigned long long maxPixels) {
+    return refusalWithin(path, maxPixels).empty();
+}
+
+std::string Image::refusalWithin(const std::string& path, unsigned long long maxPixels) {
+    return PictureFile::refusalWithin(path, maxPixels);
+}
 
 bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error) {
     if (PictureReader::decodingInThisProcess())
@@ -59,7 +74,7 @@ bool Image::loadWithin(fipImage& image, const std::string& path, unsigned long l
     if (!PictureFile::declaredSizeWithin(file.get(), path, maxPixels)) {
         unsigned long long width = 0, height = 0;
         if (!PictureFile::declaredSize(file.get(), path, width, height)) {
-            error += "The size of this picture cannot be read from its file: " + path + "\n";
+            error += PictureFormats::kSizeUnreadable + path + "\n";
             return false;
         }
         if (declaresTooMany(width, height, maxPixels)) {
@@ -115,7 +130,7 @@ bool Image::loadRGBA(const std::string& path, unsigned long long maxPixels, std:
     if (!loadWithin(image, path, maxPixels, error))
         return false;
     if (!image.convertTo32Bits()) {
-        error += "The picture cannot be read: " + path + "\n";
+        error += PictureFormats::kCannotBeRead + path + "\n";
         return false;
     }
     width = image.getWidth();

@@ -1,23 +1,22 @@
 #include "Base/ModelFileCounts.h"
 
 #include "Base/ArticulatedModel.h"
+#include "Base/BoundedFile.h"
 #include "Base/FileSystem.h"
 #include "Base/ReaderProcess.h"
 #include "Base/StringUtils.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,63 +38,36 @@ public:
         if (::stat(path.c_str(), &info) != 0)
             return;
         m_exists = true;
-        if (!S_ISREG(info.st_mode))
-            return;
-        m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (m_fd < 0)
-            return;
-        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        m_size = uint64_t(info.st_size);
+        if (S_ISREG(info.st_mode))
+            m_file.emplace(path);
     }
-    ~RegularFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
 
     bool exists() const { return m_exists; }
-    bool isRegular() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-    uint64_t size() const { return m_size; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Whether the open file's size is no longer what it was when opened.
-    bool changedSinceOpened() const {
-        struct stat info {};
-        return m_fd >= 0 && (::fstat(m_fd, &info) != 0 || uint64_t(info.st_size) != m_size);
-    }
+    bool isRegular() const { return m_file && m_file->isOpen(); }
+    const BoundedFile& file() const { return *m_file; }
+    uint64_t size() const { return isRegular() ? m_file->size() : 0; }
+    int release() { return isRegular() ? m_file->release() : -1; }
+    bool changedSinceOpened() const { return isRegular() && m_file->changedSinceOpened(); }
 
 private:
-    int m_fd = -1;
     bool m_exists = false;
-    uint64_t m_size = 0;
+    std::optional<BoundedFile> m_file;
 };
 
 // An input stream's buffer over an open file, with the seeks the 3DS walk
-// makes.
+// makes; it reads what the file held when it was opened.
 class FileInput : public std::streambuf {
 public:
-    explicit FileInput(int fd) : m_fd(fd) { setg(m_buffer, m_buffer, m_buffer); }
+    explicit FileInput(const BoundedFile& file) : m_file(file) { setg(m_buffer, m_buffer, m_buffer); }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        ssize_t got;
-        do
-            got = ::read(m_fd, m_buffer, sizeof m_buffer);
-        while (got < 0 && errno == EINTR);
-        if (got <= 0)
+        const size_t got = m_file.readInto(m_at, m_buffer, sizeof m_buffer);
+        if (got == 0)
             return traits_type::eof();
-        m_at += uint64_t(got);
+        m_at += got;
         setg(m_buffer, m_buffer, m_buffer + got);
         return traits_type::to_int_type(*gptr());
     }
@@ -111,7 +83,7 @@ protected:
     }
     pos_type seekpos(pos_type position, std::ios_base::openmode) override {
         const off_type target = off_type(position);
-        if (target < 0 || ::lseek(m_fd, off_t(target), SEEK_SET) < 0)
+        if (target < 0)
             return pos_type(off_type(-1));
         m_at = uint64_t(target);
         setg(m_buffer, m_buffer, m_buffer);
@@ -119,7 +91,7 @@ protected:
     }
 
 private:
-    int m_fd;
+    const BoundedFile& m_file;
     uint64_t m_at = 0;
     char m_buffer[1 << 16];
 };
@@ -769,7 +741,7 @@ private:
         if (m_counts.materialFileBytes > ArticulatedModel::kMaxObjMaterialFileBytes)
             return;
         m_lastLibraryMaterial.clear();
-        FileInput input(opened.fd());
+        FileInput input(opened.file());
         std::istream in(&input);
         std::string text;
         std::vector<char> buffer(size_t(1) << 16);
@@ -1237,7 +1209,7 @@ bool countModelFile(const std::string& filename, ModelFileCounts& counts, uint64
         *files = ModelFiles();
     if (!opened.isRegular())
         return true;
-    FileInput input(opened.fd());
+    FileInput input(opened.file());
     std::istream file(&input);
     ModelFiles materials;
     const std::string ext = toLower(FilePath::ext(filename));

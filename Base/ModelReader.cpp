@@ -1,5 +1,6 @@
 #include "Base/ModelReader.h"
 
+#include "Base/BoundedFile.h"
 #include "Base/FileSystem.h"
 #include "Base/ModelFileCounts.h"
 #include "Base/ModelImportLog.h"
@@ -30,6 +31,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -505,21 +507,15 @@ namespace {
 // A given file, read at offsets of its own.
 class GivenStream : public Assimp::IOStream {
 public:
-    GivenStream(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
+    explicit GivenStream(int fd) : m_file(fd, std::string()) {}
+    bool isOpen() const { return m_file.isOpen(); }
     size_t Read(void* buffer, size_t size, size_t count) override {
         if (size == 0 || count == 0)
             return 0;
         const uint64_t wanted = count > UINT64_MAX / size ? UINT64_MAX : uint64_t(size) * count;
-        const size_t bytes = size_t(std::min(wanted, m_size - std::min(m_at, m_size)) / size * size);
-        size_t got = 0;
-        while (got < bytes) {
-            const ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + got, bytes - got, off_t(m_at + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
+        const uint64_t size64 = m_file.size();
+        const size_t bytes = size_t(std::min(wanted, size64 - std::min(m_at, size64)) / size * size);
+        const size_t got = m_file.readInto(m_at, buffer, bytes);
         m_at += got;
         return got / size;
     }
@@ -529,23 +525,22 @@ public:
         if (origin == aiOrigin_CUR)
             from = m_at;
         else if (origin == aiOrigin_END)
-            from = m_size;
+            from = m_file.size();
         else if (origin != aiOrigin_SET)
             return aiReturn_FAILURE;
         // From the end, the offset counts back.
         const uint64_t target = origin == aiOrigin_END ? (offset <= from ? from - offset : UINT64_MAX) : from + offset;
-        if (target > m_size)
+        if (target > m_file.size())
             return aiReturn_FAILURE;
         m_at = target;
         return aiReturn_SUCCESS;
     }
     size_t Tell() const override { return size_t(m_at); }
-    size_t FileSize() const override { return size_t(m_size); }
+    size_t FileSize() const override { return size_t(m_file.size()); }
     void Flush() override {}
 
 private:
-    int m_fd;
-    uint64_t m_size;
+    BoundedFile m_file;
     uint64_t m_at = 0;
 };
 
@@ -560,10 +555,10 @@ public:
     char getOsSeparator() const override { return '/'; }
     Assimp::IOStream* Open(const char* name, const char* mode) override {
         const int fd = find(name);
-        struct stat info {};
-        if (fd < 0 || !mode || std::strpbrk(mode, "wa+") || ::fstat(fd, &info) != 0 || info.st_size < 0)
+        if (fd < 0 || !mode || std::strpbrk(mode, "wa+"))
             return nullptr;
-        return new GivenStream(fd, uint64_t(info.st_size));
+        auto stream = std::make_unique<GivenStream>(fd);
+        return stream->isOpen() ? stream.release() : nullptr;
     }
     void Close(Assimp::IOStream* stream) override { delete stream; }
 

@@ -249,7 +249,7 @@ bool answerOf(const Request& request, const AnswerSink& sink) {
     case Kind::Layers: {
         PsdLayerRecords::Layers layers;
         std::string errors, log;
-        PsdFile::FileSource file(request.file, false);
+        PsdFile::FileSource file(request.file);
         if (!file.ok()) {
             errors = "The file cannot be opened.\n";
             return PsdLayersAnswer::write(false, layers, errors, log, sink);

@@ -1,7 +1,8 @@
 #pragma once
 // How an outside picture file is checked and decoded: the header check that
 // refuses a file before any decoder sees it, and the decode within a bound.
-// The checks named in Image.h (pictureRefusal, declaredSize...) live here too.
+// Each picture format's own steps are in Base/PictureFormats; Image's checks
+// (pictureRefusal, declaredSize...) are these.
 
 #include <string>
 
@@ -9,6 +10,13 @@ class fipImage;
 
 namespace G3D {
 namespace PictureFile {
+
+// The checks behind Image::pictureRefusal, Image::declaredSize and
+// Image::refusalWithin, with their contracts: path opened here without
+// waiting.
+std::string refusalOf(const std::string& path);
+bool declaredSize(const std::string& path, unsigned long long& width, unsigned long long& height);
+std::string refusalWithin(const std::string& path, unsigned long long maxPixels);
 
 // The decode behind Image::loadWithin, with the same contract.
 bool decodeWithin(fipImage& image, const std::string& path, unsigned long long maxPixels, std::string& error);

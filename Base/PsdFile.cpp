@@ -2,11 +2,6 @@
 
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -75,38 +70,20 @@ uint32_t be32(const unsigned char* b) {
 
 uint16_t be16(const unsigned char* b) { return uint16_t((b[0] << 8) | b[1]); }
 
-std::string fileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
-FileSource::FileSource(const std::string& path)
-    : FileSource(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), true) {}
-
-FileSource::FileSource(int fd, bool owned) {
-    m_fd = owned || fd < 0 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    struct stat info {};
-    if (m_fd >= 0 && ::fstat(m_fd, &info) == 0 && !S_ISREG(info.st_mode))
-        m_notRegular = true;
-    if (m_fd < 0 || m_notRegular || info.st_size < 0) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        return;
-    }
-    m_size = uint64_t(info.st_size);
-    m_buffer.resize(kChunk);
+FileSource::FileSource(const std::string& path) : m_file(path) {
+    if (m_file.isOpen())
+        m_buffer.resize(kChunk);
 }
 
-FileSource::~FileSource() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+FileSource::FileSource(int fd) : m_file(fd, std::string()) {
+    if (m_file.isOpen())
+        m_buffer.resize(kChunk);
 }
 
 bool FileSource::read(unsigned char* to, size_t count) {
-    if (m_fd < 0 || count > remaining())
+    if (!ok() || count > remaining())
         return false;
     while (count > 0) {
         if (m_at == m_filled && !fill())
@@ -122,7 +99,7 @@ bool FileSource::read(unsigned char* to, size_t count) {
 }
 
 bool FileSource::skip(uint64_t count) {
-    if (m_fd < 0 || count > remaining())
+    if (!ok() || count > remaining())
         return false;
     const uint64_t buffered = m_filled - m_at;
     if (count <= buffered) {
@@ -135,18 +112,11 @@ bool FileSource::skip(uint64_t count) {
 }
 
 bool FileSource::fill() {
-    m_at = m_filled = 0;
-    for (;;) {
-        // At the source's own position: a descriptor shared with the
-        // program (or a copy of it) keeps one file offset for all.
-        const ssize_t got = ::pread(m_fd, m_buffer.data(), m_buffer.size(), off_t(m_position));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        m_filled = size_t(got);
-        return true;
-    }
+    // At the source's own position: a descriptor shared with the program
+    // keeps one file offset for all.
+    m_at = 0;
+    m_filled = m_file.readInto(m_position, m_buffer.data(), m_buffer.size());
+    return m_filled > 0;
 }
 
 bool MemorySource::read(unsigned char* to, size_t count) {
@@ -358,8 +328,8 @@ int declaredLayerCount(const std::string& path) {
 }
 
 std::string notRegularRefusal(const std::string& path) {
-    FileSource file(path);
-    return file.notRegular() ? fileName(path) + " is not a regular file; it was not read." : std::string();
+    const BoundedFile file(path);
+    return file.notRegular() ? file.refusal() : std::string();
 }
 
 } // namespace PsdFile

@@ -6,6 +6,8 @@
 // Asset Libraries' size and the canvas's layer count all read through it.
 // All multi-byte values are big-endian. Nothing here reads a whole file.
 
+#include "Base/BoundedFile.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,25 +67,21 @@ public:
 class FileSource : public Source {
 public:
     explicit FileSource(const std::string& path);
-    // A file opened elsewhere, read at offsets of its own; a descriptor not
-    // owned is left as it is (a copy of it is read).
-    FileSource(int fd, bool owned);
-    ~FileSource() override;
+    // A file opened elsewhere, read at offsets of its own and left open.
+    explicit FileSource(int fd);
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
-    bool ok() const { return m_fd >= 0; }
+    bool ok() const { return m_file.isOpen(); }
     // The path names something that opened but is no regular file.
-    bool notRegular() const { return m_notRegular; }
+    bool notRegular() const { return m_file.notRegular(); }
     bool read(unsigned char* to, size_t count) override;
     bool skip(uint64_t count) override;
-    uint64_t remaining() const override { return m_size - std::min(m_position, m_size); }
+    uint64_t remaining() const override { return m_file.size() - std::min(m_position, m_file.size()); }
     uint64_t position() const override { return m_position; }
 
 private:
     bool fill();
-    int m_fd = -1;
-    bool m_notRegular = false;
-    uint64_t m_size = 0;
+    BoundedFile m_file;
     uint64_t m_position = 0;
     std::vector<unsigned char> m_buffer;
     size_t m_at = 0;

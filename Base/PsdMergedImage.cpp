@@ -211,7 +211,7 @@ bool PsdMergedImage::declaredSize(const std::string& path, unsigned long long& w
 }
 
 bool PsdMergedImage::declaredSize(int fd, unsigned long long& width, unsigned long long& height) {
-    PsdFile::FileSource file(fd, false);
+    PsdFile::FileSource file(fd);
     PsdFile::Header header;
     if (!file.ok() || !PsdFile::readHeader(file, header))
         return false;
@@ -234,7 +234,7 @@ bool PsdMergedImage::read(const std::string& path, unsigned long long maxPixels,
 
 bool PsdMergedImage::read(int fd, const std::string& path, unsigned long long maxPixels, Target& out,
                           std::string& error) {
-    PsdFile::FileSource file(fd, false);
+    PsdFile::FileSource file(fd);
     return readFrom(file, path, maxPixels, out, error);
 }
 

@@ -1,5 +1,6 @@
 #include "Base/ReaderProcess.h"
 
+#include "Base/BoundedFile.h"
 #include "Base/ReaderSandbox.h"
 #include "Base/System.h"
 
@@ -302,18 +303,14 @@ long receiveWithDescriptors(int socket, char* data, size_t size, int (&descripto
 }
 
 bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& size, std::string& error) {
-    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
-    file.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        error += name + " cannot be opened (" + std::strerror(errno) + "); it was not read.\n";
+    file.reset();
+    BoundedFile opened(path);
+    if (!opened.isOpen()) {
+        error += opened.refusal() + "\n";
         return false;
     }
-    struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error += name + " is not a regular file; it was not read.\n";
-        return false;
-    }
-    size = uint64_t(info.st_size);
+    size = opened.size();
+    file.reset(opened.release());
     return true;
 }
 
