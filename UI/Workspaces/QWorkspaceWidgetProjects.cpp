@@ -660,6 +660,9 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         if (manager)
             manager->rebuildLoadedPanels(true);
         startAutoSaveTimer();
+        // The files are where they go (or the failure was said): the title's
+        // mark and the progress window both come and go later than the key.
+        logStream() << "QWorkspaceWidget::saveAll DONE!\n";
         return result;
     };
     if (!project)

@@ -588,15 +588,13 @@ TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPl
     ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
     std::string errors;
     ASSERT_EQ(paintedPixelsOnDisk(file, "P1", errors), 0) << errors;
-    // Saved once the progress window has gone and the title lost its mark.
-    const auto saved = [&](int saves) {
-        return quarvel.pollUntil(
-            [&] {
-                return log().count("QSaveAllProgressBarThread::exec") >= saves &&
-                       !quarvel.windowName(window).contains('*') &&
-                       quarvel.visibleWindows(": Processing...").isEmpty();
-            },
-            kTimeoutMs);
+    // Ctrl+S, done once the save has ended: the title's mark and the
+    // progress window may not even have come by then.
+    const QString done = "QWorkspaceWidget::saveAll DONE!";
+    const auto save = [&] {
+        const qsizetype saves = log().count(done);
+        quarvel.pressKey(window, "ctrl+s");
+        return quarvel.pollUntil([&] { return log().count(done) > saves; }, kTimeoutMs);
     };
 
     quarvel.pressKey(window, "b");
@@ -605,8 +603,8 @@ TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPl
     for (int x = -120; x <= 120; x += 6)
         points << centre + QPoint(x, x / 4);
     quarvel.drag(points);
-    quarvel.pressKey(window, "ctrl+s");
-    ASSERT_TRUE(saved(1)) << log().toStdString();
+    ASSERT_TRUE(save()) << log().toStdString();
+    ASSERT_TRUE(log().contains("QSaveAllProgressBarThread::exec")) << log().toStdString();
     ASSERT_TRUE(log().contains("Run Command: \"Paint Brush Stroke\"")) << log().toStdString();
     const long painted = paintedPixelsOnDisk(file, "P1", errors);
     EXPECT_GT(painted, 0) << errors;
@@ -622,9 +620,9 @@ TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPl
     ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
     ASSERT_TRUE(waitForRunToEnd(quarvel, before)) << log().toStdString();
 
-    quarvel.pressKey(window, "ctrl+s");
-    ASSERT_TRUE(saved(1)) << log().toStdString();
-    EXPECT_FALSE(quarvel.windowName(window).contains('*')) << quarvel.windowName(window).toStdString();
+    ASSERT_TRUE(save()) << log().toStdString();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return !quarvel.windowName(window).contains('*'); }, kTimeoutMs))
+        << quarvel.windowName(window).toStdString();
     quarvel.kill();
     EXPECT_EQ(paintedPixelsOnDisk(file, "P1", errors), painted) << errors;
 }
