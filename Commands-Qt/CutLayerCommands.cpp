@@ -44,6 +44,13 @@ bool putImage(const SimpleImage& image) {
 
 std::shared_ptr<Layer> parentOf(const Layer& layer) { return layer.parent().lock(); }
 
+bool insideSelectedGroup(const Layer& layer, const SelectedLayerMap& selected) {
+    for (std::shared_ptr<Layer> ancestor = parentOf(layer); ancestor; ancestor = parentOf(*ancestor))
+        if (selected.count(ancestor->uuid()))
+            return true;
+    return false;
+}
+
 // Where a removed layer goes back: below the child above it, or at the top
 // of its group when it is the first child.
 void anchorOf(const std::shared_ptr<Layer>& layer, std::string& anchor, bool& asFirstChild) {
@@ -135,16 +142,21 @@ QByteArray CutLayersCommand::layersData(const Canvas& canvas, const std::string&
     const LayerList& layers = canvas.getLayers();
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
         const std::shared_ptr<Layer>& layer = *it;
-        const auto found = layer ? selected.find(layer->uuid()) : selected.end();
-        if (found == selected.end())
+        if (!layer)
+            continue;
+        const auto found = selected.find(layer->uuid());
+        // A selected group goes with its contents, selected or not: a group
+        // stream holds no children, and its paste would come back empty.
+        if (found == selected.end() && !insideSelectedGroup(*layer, selected))
             continue;
         output.writeString(panelUuid);
         output.writeString(layer->uuid());
-        output.writeUInt8(found->second ? 1 : 0);
+        output.writeUInt8(found != selected.end() && found->second ? 1 : 0);
         std::string ignored;
         layer->streamOut(output, ignored);
         ++written;
-        if (cut)
+        // Removing a group takes its contents with it.
+        if (cut && found != selected.end())
             cut->push_back(layer);
     }
     // The count of what was written, not of the selection: a stale uuid in

@@ -54,8 +54,9 @@ public:
     void redo() override;
     void label(std::string& out) override;
 
-    // The record for the canvas's selected layers, bottom first; cut, when
-    // given, receives the layers written in that order. The count is the
+    // The record for the canvas's selected layers and the contents of the
+    // selected groups, bottom first; cut, when given, receives the selected
+    // layers among them in that order. The count is the
     // number of entries written, so a selection that names a layer no longer
     // in the canvas still gives a record every reader can walk.
     static QByteArray layersData(const Canvas& canvas, const std::string& panelUuid,

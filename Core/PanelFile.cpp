@@ -355,6 +355,8 @@ struct Panel::PendingSave {
     uint32_t stageBlockSize = 0;
     uint32_t canvasBlockOffset = 0;
     uint32_t stageBlockOffset = 0;
+    // The panel's change count when its bytes were taken.
+    uint64_t changes = 0;
 };
 
 bool Panel::saveAs(std::string& errors, const std::string& newName, const std::string& newFilePath, bool validate) {
@@ -378,7 +380,12 @@ struct Panel::EncodedSave::Parts {
 bool Panel::writePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
                          bool validate, PendingSave& pending) {
     EncodedSave::Parts parts;
-    return encodePending(errors, newName, newFilePath, parts) && writeEncoded(errors, validate, parts, pending);
+    // Read before the bytes: a change made while they are taken counts.
+    const uint64_t changes = d->changes.load();
+    if (!encodePending(errors, newName, newFilePath, parts) || !writeEncoded(errors, validate, parts, pending))
+        return false;
+    pending.changes = changes;
+    return true;
 }
 
 bool Panel::encodePending(std::string& errors, const std::string& newName, const std::string& newFilePath,
@@ -519,7 +526,15 @@ void Panel::adoptPending(PendingSave& pending) {
     d->stageBlockSize = pending.stageBlockSize;
     d->canvasBlockOffset = pending.canvasBlockOffset;
     d->stageBlockOffset = pending.stageBlockOffset;
+    // A change since the bytes were taken (an edit while a save job wrote
+    // them) is not in the file: the panel stays to be written. Marked saved
+    // first, then checked, so that a change coming meanwhile is never
+    // covered over.
+    if (d->changes.load() != pending.changes)
+        return;
     d->changedSinceSave = false;
+    if (d->changes.load() != pending.changes)
+        d->changedSinceSave = true;
 }
 
 Panel::StagedSave::StagedSave() = default;
@@ -550,6 +565,7 @@ bool Panel::EncodedSave::write(std::string& errors, bool validate) {
     if (!m_parts || m_written)
         return false;
     m_pending = std::make_unique<PendingSave>();
+    m_pending->changes = m_changes;
     m_written = writeEncoded(errors, validate, *m_parts, *m_pending) && replacePending(errors, *m_pending);
     // The bytes are on disk or never will be: only the fields are kept.
     m_parts.reset();
@@ -575,11 +591,7 @@ void Panel::adoptEncoded(EncodedSave& save) {
     if (!save.m_written || !save.m_pending || d->currentFilePath != save.m_pending->target ||
         d->name != save.m_pending->name)
         return;
-    const uint64_t changes = save.m_changes;
     adoptPending(*save.m_pending);
-    // A change since the bytes were taken keeps the panel to be written.
-    if (d->changes.load() != changes)
-        d->changedSinceSave = true;
 }
 
 void Panel::finishStaged(const std::vector<std::shared_ptr<Panel>>& panels, std::vector<StagedSave>& saves,

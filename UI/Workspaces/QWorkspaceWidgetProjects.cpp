@@ -67,6 +67,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <mutex>
@@ -525,12 +526,6 @@ bool QWorkspaceWidget::newProject()
         return box ? box->value() : 0.0;
     };
 
-    Project* raw = project.release();
-    auto* manager = new QProjectPanelManager(this, raw);
-    if (const ApplicationPreferences* prefs = preferences())
-        manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
-    g_customApplication->setProjectPanelManager(manager, true);
-
     // The name may hold "/" or ":": as one legal file name it cannot leave
     // the chosen folder.
     const std::string name = QSaveAsProjectDialog::legalProjectName(text("projectNameLineEdit").toStdString());
@@ -540,9 +535,26 @@ bool QWorkspaceWidget::newProject()
         G3D::FilePath::makeLegalFilename(text("panelDirectoryLineEdit").toStdString(), 255);
     const std::string assetsFolderName =
         G3D::FilePath::makeLegalFilename(text("localAssetsDirectoryLineEdit").toStdString(), 255);
-    QDir().mkdir(QString::fromStdString(folder));
-    QDir().mkdir(QString::fromStdString(folder + "/" + panelFolderName));
-    QDir().mkdir(QString::fromStdString(folder + "/" + assetsFolderName));
+    // The parent may not exist yet (a new account without its Documents
+    // folder): the whole path is made. A folder that cannot be made is said
+    // before any project is set up.
+    for (const std::string& path : {folder, folder + "/" + panelFolderName, folder + "/" + assetsFolderName}) {
+        std::error_code failed;
+        std::filesystem::create_directories(path, failed);
+        if (failed || !std::filesystem::is_directory(path, failed)) {
+            showMsgBox(WorkspaceMsgBoxCritical, "Error",
+                       "The Project Folder could not be made: \"" + path + "\"" +
+                           (failed ? ": " + failed.message() : std::string()) + ".\n");
+            updateViewport(false);
+            return false;
+        }
+    }
+
+    Project* raw = project.release();
+    auto* manager = new QProjectPanelManager(this, raw);
+    if (const ApplicationPreferences* prefs = preferences())
+        manager->setMaximumLoadedPanels(prefs->maximumOpenPanels());
+    g_customApplication->setProjectPanelManager(manager, true);
 
     raw->setDefaultCanvasWidth(text("resolutionXLineEdit").toInt());
     raw->setDefaultCanvasheight(text("resolutionYLineEdit").toInt());
@@ -648,6 +660,9 @@ bool QWorkspaceWidget::saveAll(bool ask, bool allowCancel)
         if (manager)
             manager->rebuildLoadedPanels(true);
         startAutoSaveTimer();
+        // The files are where they go (or the failure was said): the title's
+        // mark and the progress window both come and go later than the key.
+        logStream() << "QWorkspaceWidget::saveAll DONE!\n";
         return result;
     };
     if (!project)

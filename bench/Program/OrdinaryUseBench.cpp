@@ -486,16 +486,19 @@ public:
     }
     bool save() {
         m_probe.setAction("a save");
-        // The title loses its mark while the save's modal progress window
-        // still shows; input sent before that window closes is refused, as
-        // a user's would be. The window maps before the title changes.
+        // Done once the program says the save has ended: the title's mark
+        // and the modal progress window come later than the key, so both
+        // can look done before the save has written anything. Input sent
+        // before that window closes is refused, as a user's would be.
+        const QString done = "QWorkspaceWidget::saveAll DONE!";
+        count(done);
         m_quarvel.pressKey(m_window, "ctrl+s");
-        return m_quarvel.pollUntil(
-                   [&] {
-                       return !m_quarvel.windowName(m_window).contains('*') &&
-                              m_quarvel.visibleWindows(": Processing...").isEmpty();
-                   },
-                   kTimeoutMs) ||
+        return (waitForLine(done) && m_quarvel.pollUntil(
+                                         [&] {
+                                             return !m_quarvel.windowName(m_window).contains('*') &&
+                                                    m_quarvel.visibleWindows(": Processing...").isEmpty();
+                                         },
+                                         kTimeoutMs)) ||
                fail("save");
     }
     // File > Close Project, the project being saved.

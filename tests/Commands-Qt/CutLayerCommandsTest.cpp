@@ -136,11 +136,13 @@ TEST_F(CutLayerCommandsTest, SeveralLayersGoOnTheClipboardBottomFirstAndComeBack
     ASSERT_TRUE(EditMenuClipboard::isOwnData(QGuiApplication::clipboard()->mimeData()));
     std::vector<std::shared_ptr<Layer>> read;
     ASSERT_TRUE(EditMenuClipboard::readLayersData(record, read));
-    ASSERT_EQ(read.size(), 3u);
-    // Bottom first; the inner layer before its group, under its hierarchy label.
-    EXPECT_EQ(read[0]->label(), "Solo");
-    EXPECT_EQ(read[1]->label(), std::string("Group") + Layer::kHierarchySeparator + "B");
-    EXPECT_EQ(read[2]->label(), "Group");
+    // Bottom first; the group's layers, each once, before the group, under
+    // their hierarchy labels.
+    std::vector<std::string> entries;
+    for (const auto& layer : read)
+        entries.push_back(layer->label());
+    const std::string inGroup = std::string("Group") + Layer::kHierarchySeparator;
+    EXPECT_EQ(entries, (std::vector<std::string>{"Solo", inGroup + "C", inGroup + "B", inGroup + "A", "Group"}));
     workspace.undoCommand();
     EXPECT_EQ(labels(), before);
     EXPECT_EQ(currentLabel(), "Group");
@@ -148,7 +150,7 @@ TEST_F(CutLayerCommandsTest, SeveralLayersGoOnTheClipboardBottomFirstAndComeBack
     QGuiApplication::clipboard()->clear();
     workspace.redoCommand();
     ASSERT_TRUE(EditMenuClipboard::readLayersData(clipboardRecord(), read));
-    EXPECT_EQ(read.size(), 3u);
+    EXPECT_EQ(read.size(), entries.size());
 }
 
 TEST_F(CutLayerCommandsTest, ARecordCountsTheEntriesItHoldsNotTheSelection) {
@@ -189,6 +191,31 @@ TEST_F(CutLayerCommandsTest, EditCutThenPasteInAnotherPanelGivesTheSameLayersUnd
             if (want) {
                 EXPECT_EQ(std::vector<uint8_t>(want, want + 4), std::vector<uint8_t>(got, got + 4)) << x << "," << y;
             }
+        }
+}
+
+TEST_F(CutLayerCommandsTest, EditCutOfAGroupAlonePastesItBackWithItsLayers) {
+    select({group});
+    const std::string groupUuid = group->uuid();
+    edit()->cutAction()->trigger();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Solo", "Layer 1"}));
+    edit()->pasteAction()->trigger();
+    std::shared_ptr<Layer> pasted = canvas->getLayerViaLabel("Group");
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted->uuid(), groupUuid);
+    ASSERT_EQ(pasted->type(), LayerType::Group);
+    std::vector<std::string> inside;
+    for (const auto& child : pasted->children())
+        inside.push_back(child->label());
+    EXPECT_EQ(inside, (std::vector<std::string>{"A", "B", "C"}));
+    std::shared_ptr<Layer> pastedB = canvas->getLayerViaLabel("B");
+    ASSERT_TRUE(pastedB);
+    EXPECT_EQ(pastedB->parent().lock(), pasted);
+    for (int y = 1; y < 4; ++y)
+        for (int x = 2; x < 6; ++x) {
+            const uint8_t* got = std::as_const(*pastedB).getPixel(x, y);
+            ASSERT_NE(got, nullptr) << x << "," << y;
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 4), (std::vector<uint8_t>{0, 255, 0, 255})) << x << "," << y;
         }
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -529,6 +530,59 @@ TEST_F(PanelFileTest, StagedSavesAreFinishedTogetherAndAFailedRenameFailsOnlyIts
     EXPECT_FALSE(fs::exists(path("dropped.zqn")));
     EXPECT_FALSE(fs::exists(path("dropped.zqn.temp")));
     EXPECT_TRUE(dropped->changedSinceSave());
+}
+
+// A stroke that lands while a save's bytes are on their way to the disk is
+// not in the file: the panel stays to be written, and its next save holds it.
+TEST_F(PanelFileTest, AChangeAfterTheBytesWereTakenKeepsThePanelToBeWritten) {
+    const std::function<bool(Panel&, std::string&, const std::function<void()>&)> roads[] = {
+        // Staged, then finished with others.
+        [](Panel& panel, std::string& errors, const std::function<void()>& between) {
+            std::vector<Panel::StagedSave> saves(1);
+            std::vector<std::string> failures(1);
+            if (!panel.stageSave(errors, false, saves[0]))
+                return false;
+            between();
+            std::shared_ptr<Panel> shared(&panel, [](Panel*) {});
+            Panel::finishStaged({shared}, saves, failures);
+            errors += failures[0];
+            return failures[0].empty();
+        },
+        // Encoded here, written as on a writer thread, adopted back.
+        [](Panel& panel, std::string& errors, const std::function<void()>& between) {
+            std::unique_ptr<Panel::EncodedSave> save = panel.encodeSave(errors);
+            if (!save)
+                return false;
+            between();
+            if (!save->write(errors, false))
+                return false;
+            panel.adoptEncoded(*save);
+            return true;
+        },
+    };
+    int road = 0;
+    for (const auto& saveWith : roads) {
+        SCOPED_TRACE(road);
+        Panel panel("p" + std::to_string(road++), 64, 32, nullptr);
+        panel.setCurrentFilePath(path(panel.name() + ".zqn"));
+        std::shared_ptr<Layer> layer = panel.canvas()->getLayer(0);
+        std::string errors;
+        ASSERT_TRUE(saveWith(panel, errors, [] {})) << errors;
+        EXPECT_FALSE(panel.changedSinceSave());
+        ASSERT_TRUE(saveWith(panel, errors, [&] {
+            layer->fillColorLayer(0, 0, 8, 8, 200, 10, 10, 255);
+            panel.setChangedSinceSave(true);
+        })) << errors;
+        EXPECT_TRUE(panel.changedSinceSave());
+        ASSERT_TRUE(panel.save(errors, false)) << errors;
+        EXPECT_FALSE(panel.changedSinceSave());
+        Panel read;
+        read.setCurrentFilePath(panel.currentFilePath());
+        ASSERT_TRUE(read.loadHeader(errors) && read.loadCanvas(errors)) << errors;
+        const uint8_t* pixel = read.canvas()->getLayer(0)->getPixel(2, 2);
+        ASSERT_NE(pixel, nullptr);
+        EXPECT_EQ(pixel[0], 200);
+    }
 }
 
 TEST_F(PanelFileTest, LoadingTogetherReadsEveryCanvasAndStageAndReportsAFailure) {

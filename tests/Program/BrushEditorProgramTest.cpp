@@ -126,11 +126,12 @@ TEST(BrushEditorProgramTest, TheEditorSetsTheSizeThatPaintsAndIsKeptAfterARestar
         },
         kTimeoutMs);
     ASSERT_GE(size, 0) << describe();
+    // The keys go once the editor has the keyboard: the click moves it
+    // there only when the program has taken the click.
+    const QString editorWindow = quarvel.windowAt(all[size].extents.center());
     quarvel.click(all[size].extents.center());
-    quarvel.pressKey("ctrl+a");
-    quarvel.pressKey("4");
-    quarvel.pressKey("0");
-    quarvel.pressKey("Return");
+    for (const char* key : {"ctrl+a", "4", "0", "Return"})
+        quarvel.pressKey(editorWindow, key);
     EXPECT_TRUE(quarvel.pollUntil([&] { return (shown = toolPageSize()).startsWith("40.0"); }, kTimeoutMs))
         << "the tool page shows \"" << shown.toStdString() << "\"\n"
         << describe();

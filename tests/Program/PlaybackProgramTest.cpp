@@ -10,6 +10,8 @@
 #include "QuarvelProcess.h"
 #include "StageProgram.h"
 
+#include "Core/Canvas.h"
+#include "Core/Layer.h"
 #include "Core/Panel.h"
 #include "Core/Project.h"
 #include "Core/ProjectSettings.h"
@@ -82,6 +84,32 @@ std::string makeProject(const QString& folder, const std::vector<int>& frames, c
 std::string makeProject(const QString& folder, int framesPerPanel = 6)
 {
     return makeProject(folder, {framesPerPanel, framesPerPanel, framesPerPanel});
+}
+
+// The pixels with alpha in the bitmap layers of the named panel's saved
+// canvas; -1 when the project or the panel does not load.
+long paintedPixelsOnDisk(const std::string& file, const std::string& name, std::string& errors)
+{
+    Project project(320, 180);
+    project.setCurrentFilePath(file);
+    errors.clear();
+    if (!project.load(errors, nullptr) || project.panelNameIdx(name) < 0)
+        return -1;
+    std::shared_ptr<Panel> panel = project.panel(size_t(project.panelNameIdx(name)));
+    if (!panel || !panel->loadCanvas(errors) || !panel->canvas())
+        return -1;
+    const Canvas& canvas = *panel->canvas();
+    long painted = 0;
+    for (int i = 0; i < canvas.layerCount(); ++i) {
+        std::shared_ptr<Layer> layer = canvas.getLayer(i);
+        if (!layer || layer->type() != LayerType::Bitmap)
+            continue;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (const uint8_t* pixel = layer->getPixel(x, y); pixel && pixel[3] != 0)
+                    ++painted;
+    }
+    return painted;
 }
 
 // No sound server and an ALSA without devices: cubeb finds no output and
@@ -536,6 +564,67 @@ TEST(PlaybackProgramTest, LastPanelDuringAPlayStopsItOnTheLastPanelWithTheToolsL
     // test's.
     quarvel.requestClose(window);
     quarvel.waitForExit(1000);
+}
+
+// A stroke with Save pressed the moment it ends, then a play through the
+// panels and another save: the saved panel holds the stroke each time, and
+// nothing is left unsaved.
+TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPlay)
+{
+    SKIP_WITHOUT_PROGRAM();
+    QString reason;
+    if (!AccessibleWidgets::canRun(reason))
+        GTEST_SKIP() << reason.toStdString();
+    QuarvelProcess quarvel;
+    const std::string file = makeProject(quarvel.home() + "/Story", {6, 6, 6}, "P1");
+    ASSERT_TRUE(withoutSoundOutput(quarvel));
+    AccessibleWidgets widgets;
+    ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
+    quarvel.start({QString::fromStdString(file)});
+    const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
+    ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const auto log = [&] { return quarvel.standardError(); };
+    ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
+    std::string errors;
+    ASSERT_EQ(paintedPixelsOnDisk(file, "P1", errors), 0) << errors;
+    // Ctrl+S, done once the save has ended: the title's mark and the
+    // progress window may not even have come by then.
+    const QString done = "QWorkspaceWidget::saveAll DONE!";
+    const auto save = [&] {
+        const qsizetype saves = log().count(done);
+        quarvel.pressKey(window, "ctrl+s");
+        return quarvel.pollUntil([&] { return log().count(done) > saves; }, kTimeoutMs);
+    };
+
+    quarvel.pressKey(window, "b");
+    const QPoint centre = quarvel.windowGeometry(window).center();
+    QList<QPoint> points;
+    for (int x = -120; x <= 120; x += 6)
+        points << centre + QPoint(x, x / 4);
+    quarvel.drag(points);
+    ASSERT_TRUE(save()) << log().toStdString();
+    ASSERT_TRUE(log().contains("QSaveAllProgressBarThread::exec")) << log().toStdString();
+    ASSERT_TRUE(log().contains("Run Command: \"Paint Brush Stroke\"")) << log().toStdString();
+    const long painted = paintedPixelsOnDisk(file, "P1", errors);
+    EXPECT_GT(painted, 0) << errors;
+
+    const qsizetype before = log().lastIndexOf("TimeLinePlayback: play\n");
+    const AccessibleWidget menu = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Playback"; }, kWidgetTimeoutMs);
+    ASSERT_FALSE(menu.extents.isEmpty()) << describe();
+    quarvel.click(menu.extents.center());
+    const AccessibleWidget play = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play Preview"; }, kWidgetTimeoutMs);
+    ASSERT_FALSE(play.extents.isEmpty()) << describe();
+    ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
+    ASSERT_TRUE(waitForRunToEnd(quarvel, before)) << log().toStdString();
+
+    ASSERT_TRUE(save()) << log().toStdString();
+    EXPECT_TRUE(quarvel.pollUntil([&] { return !quarvel.windowName(window).contains('*'); }, kTimeoutMs))
+        << quarvel.windowName(window).toStdString();
+    quarvel.kill();
+    EXPECT_EQ(paintedPixelsOnDisk(file, "P1", errors), painted) << errors;
 }
 
 } // namespace PlaybackProgramTestCases

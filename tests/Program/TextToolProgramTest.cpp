@@ -93,7 +93,15 @@ TEST(TextToolProgramTest, SelectedTextSetTo24PointsInThePaletteIsSaved) {
         << quarvel.standardError().toStdString();
     EXPECT_TRUE(quarvel.visibleWindows("Missing Fonts").isEmpty());
     // A drag across the text from the left edge of its first letter, found
-    // on the screen, to beyond its end selects all of it.
+    // on the screen, to beyond its end selects all of it. The screen is read
+    // once two frames were drawn after the click: an earlier frame may still
+    // show an older text, whose first letter stands elsewhere (the text is
+    // centred on its anchor), and a drag from there would select part of
+    // the text or make a new one. The caret's blink draws a frame every
+    // half second.
+    const QString paint = "QCanvasGLWidget::paintGL ";
+    const qsizetype paints = quarvel.standardError().count(paint);
+    ASSERT_TRUE(logged(paint, int(paints) + 2)) << quarvel.standardError().toStdString();
     const int from = centre.x() - 300;
     const QList<quint32> row = quarvel.screenRow(from, onText.y(), 600);
     const auto dark = [](quint32 c) { return (c >> 16 & 0xff) < 80 && (c >> 8 & 0xff) < 80 && (c & 0xff) < 80; };
@@ -125,11 +133,13 @@ TEST(TextToolProgramTest, SelectedTextSetTo24PointsInThePaletteIsSaved) {
         kWidgetTimeoutMs);
     ASSERT_FALSE(size.isEmpty()) << "no size field\n"
                                  << describeWidgets(widgets.showing(quarvel.pid())).toStdString();
-    // Into the field's text, then replace it with 24 and confirm.
+    // Into the field's text, then replace it with 24 and confirm. The keys
+    // go to the main window once it has the keyboard: the click moves the
+    // keyboard there from the canvas view's own window only when the
+    // program has taken it, and keys sent before that would go to the text.
     quarvel.click(QPoint(size.left() + 12, size.center().y()));
-    quarvel.pressKey("ctrl+a");
-    for (const char* key : {"2", "4", "Return"})
-        quarvel.pressKey(key);
+    for (const char* key : {"ctrl+a", "2", "4", "Return"})
+        quarvel.pressKey(window, key);
 
     // Saving completes the text tool, which records the edit as one step.
     quarvel.pressKey(window, "ctrl+s");

@@ -251,6 +251,30 @@ TEST_F(QWorkspaceWidgetProjectsTest, ProjectNamesCannotLeaveTheChosenFolder)
     EXPECT_FALSE(fs::exists(folder.path().toStdString() + "/../a"));
 }
 
+TEST_F(QWorkspaceWidgetProjectsTest, NewProjectMakesAMissingParentAndSaysAFolderThatCannotBeMade)
+{
+    // A home without its Documents folder yet.
+    const QString missing = folder.path() + "/Documents/Stories";
+    ASSERT_TRUE(newProject("Story", 24.0, missing));
+    const std::string expected = missing.toStdString() + "/Story/Story.zqz";
+    EXPECT_EQ(project()->currentFilePath(), expected);
+    EXPECT_TRUE(fs::exists(expected));
+    EXPECT_TRUE(fs::is_directory(missing.toStdString() + "/Story/" + project()->panelFilePath()));
+    ASSERT_TRUE(workspace.closeProject(false, false));
+
+    // A parent that is a file.
+    const std::string file = folder.path().toStdString() + "/plain";
+    std::ofstream(file) << "not a folder";
+    boxes.clear();
+    EXPECT_FALSE(newProject("Story", 24.0, QString::fromStdString(file)));
+    EXPECT_EQ(project(), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.back().title, "Error");
+    EXPECT_TRUE(boxes.back().text.contains(
+        QString::fromStdString("The Project Folder could not be made: \"" + file + "/Story\"")))
+        << boxes.back().text.toStdString();
+}
+
 TEST_F(QWorkspaceWidgetProjectsTest, ProjectWithoutPanelsIsRefused)
 {
     const std::string path = folder.path().toStdString() + "/Empty.zqz";
