@@ -17,6 +17,7 @@
 #include "UI/Workspaces/SceneDump.h"
 #include "UI/Workspaces/SceneDumpArchive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -233,6 +234,10 @@ bool loadModels(QWorkspaceWidget& workspace, const std::shared_ptr<Panel>& panel
     for (const auto& [model, path] : models)
         files.push_back({model, "", path, 1.0f});
     const bool answered = workspace.readStageModelFiles(files);
+    logStream() << "SceneDumpImport::loadModels "
+                << std::count_if(models.begin(), models.end(),
+                                 [](const ModelFile& file) { return file.model->referenceLoaded(); })
+                << " of " << models.size() << (answered ? " read\n" : " read, cancelled\n");
     // A cancelled read keeps its refusal through the update, which so
     // passes it by, and forgets it after.
     workspace.updateStageElements(panel, true);

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 
@@ -239,6 +240,91 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
                     figures.longestMs);
     }
     StageProgram::screenshot("model-import-wait");
+
+    // Then the roads of the stage that read a model, in the same program:
+    // each reads one file by the stand-in, the window answering, and has
+    // what the read gave once it has answered.
+    const QString dump = models + "/dump.any";
+    ASSERT_TRUE(QDir().mkpath(models + "/dump"));
+    std::ofstream((models + "/dump/dumped.obj").toStdString()) << "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n";
+    std::ofstream(dump.toStdString()) << "Scene { entities = { dumped = VisibleEntity { sceneLabel = \"Dumped\",\n"
+                                         "  visible = true, meshMaterials = {},\n"
+                                         "  modelSpec = ArticulatedModel::Specification { filename = \"dumped.obj\" }"
+                                         " } } }\n";
+    const QString renamed = models + "/renamed.obj";
+    std::ofstream(renamed.toStdString()) << "v 0 0 0\nv 3 0 0\nv 0 3 0\nf 1 2 3\n";
+    const auto stageRoad = [&](const char* name, const std::function<bool()>& start, const QString& ended) {
+        SCOPED_TRACE(name);
+        const int startsBefore = lines(record);
+        const qsizetype logBefore = log().size();
+        PingProbe probe(window, 50);
+        probe.setAction(name);
+        ASSERT_TRUE(start()) << road.describe();
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(quarvel.pollUntil([&] { return log().indexOf(ended, logBefore) >= 0; }, kTimeoutMs))
+            << log().mid(logBefore).toStdString();
+        const double endedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        probe.stop();
+        // One file read, by the stand-in, before the road went on.
+        EXPECT_EQ(lines(record), startsBefore + 1);
+        const PingProbe::Figures figures = probe.figures();
+        EXPECT_GT(figures.pings, 0);
+        EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;
+        std::printf("%s: ended after %.0f ms, %d pings, the longest %.0f ms\n", name, endedMs, figures.pings,
+                    figures.longestMs);
+    };
+    // The stage's first show reads the panel's cube, then adds it.
+    stageRoad(
+        "the stage's first show",
+        [&] { return StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs); },
+        "Stage::addStageEntrytoLumbrelScene");
+    stageRoad(
+        "a scene dump's model",
+        [&] {
+            return road.menu({"File", "Import", "Lumbrel Scene Dump..."}) && road.chooseFile("Lumbrel ", dump);
+        },
+        "SceneDumpImport::loadModels 1 of 1 read\n");
+
+    // A model's reference path typed on the Stage Object Attributes page
+    // of the triangle imported first, still selected: the new file is read
+    // before the step, which then takes it from the cache.
+    const AccessibleWidget chooser = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "combo box" && w.name == "Canvas Drawing"; },
+        kTimeoutMs);
+    ASSERT_FALSE(chooser.extents.isEmpty()) << road.describe();
+    quarvel.click(chooser.extents.center());
+    ASSERT_TRUE(road.click([](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }))
+        << road.describe();
+    ASSERT_TRUE(StageProgram::bringPaletteToFront(quarvel, widgets, "Stage Object Attributes", kTimeoutMs))
+        << road.describe();
+    const auto pathField = [](const QString& path) {
+        return [path](const AccessibleWidget& w) { return w.role == "text" && w.text == path; };
+    };
+    stageRoad(
+        "a reference path typed",
+        [&] {
+            if (!road.click(pathField(triangle)))
+                return false;
+            quarvel.pressKey(window, "ctrl+a");
+            quarvel.typeText(window, renamed);
+            quarvel.pressKey(window, "Return");
+            return true;
+        },
+        "Run Command: \"Set Stage Entry Reference Path\"");
+    EXPECT_TRUE(log().contains("  Ref Increase: " + renamed)) << "the step took the model read before it";
+    // Its undo reads the triangle again (its model left the cache with the
+    // step) on the sheet, and the page shows the old path.
+    stageRoad(
+        "a reference path's undo",
+        [&] {
+            return road.menu({"Edit"}) && road.click([](const AccessibleWidget& w) {
+                return w.role == "menu item" && w.name.startsWith("Undo \"Set Stage Entry Reference Path");
+            });
+        },
+        "Stage::addStageEntrytoLumbrelScene");
+    EXPECT_FALSE(road.waitForWidget(pathField(triangle)).isEmpty()) << road.describe();
+    StageProgram::screenshot("model-import-wait-stage");
 }
 
 // The Edit XML track import reads its edit on the sheet's job, and the
