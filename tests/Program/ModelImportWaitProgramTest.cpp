@@ -253,7 +253,17 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
                                          " } } }\n";
     const QString renamed = models + "/renamed.obj";
     std::ofstream(renamed.toStdString()) << "v 0 0 0\nv 3 0 0\nv 0 3 0\nf 1 2 3\n";
-    const auto stageRoad = [&](const char* name, const std::function<bool()>& start, const QString& ended) {
+    // A second dump, its read cancelled; and the first dump's data folder
+    // moved, its file with another name for the cache.
+    const QString cancelledDump = models + "/cancelled.any";
+    ASSERT_TRUE(QDir().mkpath(models + "/cancelled") && QDir().mkpath(models + "/moved"));
+    for (const QString& file : {models + "/cancelled/dumped.obj", models + "/moved/dumped.obj"})
+        std::ofstream(file.toStdString()) << "v 0 0 0\nv 4 0 0\nv 0 4 0\nf 1 2 3\n";
+    std::ofstream(cancelledDump.toStdString()) << "Scene { entities = { cancelled = VisibleEntity { visible = true,\n"
+                                                  "  meshMaterials = {}, modelSpec = ArticulatedModel::Specification"
+                                                  " { filename = \"dumped.obj\" } } } }\n";
+    const auto stageRoad = [&](const char* name, const std::function<bool()>& start, const QString& ended,
+                               bool cancel = false) {
         SCOPED_TRACE(name);
         const int startsBefore = lines(record);
         const qsizetype logBefore = log().size();
@@ -261,6 +271,10 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
         probe.setAction(name);
         ASSERT_TRUE(start()) << road.describe();
         const auto started = std::chrono::steady_clock::now();
+        if (cancel) {
+            ASSERT_TRUE(quarvel.pollUntil([&] { return lines(record) > startsBefore; }, kTimeoutMs));
+            ASSERT_TRUE(road.press("Cancel")) << road.describe();
+        }
         ASSERT_TRUE(quarvel.pollUntil([&] { return log().indexOf(ended, logBefore) >= 0; }, kTimeoutMs))
             << log().mid(logBefore).toStdString();
         const double endedMs =
@@ -324,6 +338,32 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
         },
         "Stage::addStageEntrytoLumbrelScene");
     EXPECT_FALSE(road.waitForWidget(pathField(triangle)).isEmpty()) << road.describe();
+
+    // The first dump's library moved in the Asset Library Manager: its
+    // model is read again from the new folder on the sheet once the
+    // manager has closed.
+    ASSERT_TRUE(road.menu({"Assets", "Asset Library Manager..."})) << road.describe();
+    ASSERT_FALSE(road.waitForWindow("Manage Asset Libraries").isEmpty()) << road.describe();
+    ASSERT_TRUE(road.click([](const AccessibleWidget& w) {
+        return w.name == "dump" && (w.role.contains("cell") || w.role.contains("item")) && w.role != "menu item";
+    })) << road.describe();
+    ASSERT_TRUE(road.press("Update Location...")) << road.describe();
+    ASSERT_TRUE(road.chooseFile("Select Asset Library Directory", models + "/moved")) << road.describe();
+    stageRoad(
+        "a library moved under a model", [&] { return road.press("Close"); }, "Stage::addStageEntrytoLumbrelScene");
+    EXPECT_TRUE(log().contains("  Load Ref: " + models + "/moved/dumped.obj")) << log().toStdString();
+    // Last, as its entry is read again at the next show of the stage: a
+    // dump whose read is cancelled leaves its entry without its model, and
+    // the stage's update after the import does not read it again.
+    const qsizetype beforeCancel = log().size();
+    stageRoad(
+        "a scene dump's model, cancelled",
+        [&] {
+            return road.menu({"File", "Import", "Lumbrel Scene Dump..."}) && road.chooseFile("Lumbrel ", cancelledDump);
+        },
+        "QWorkspaceWidget::loadStageModelReferences 0 unique of 0", true);
+    EXPECT_GE(log().indexOf("SceneDumpImport::loadModels 0 of 1 read, cancelled\n", beforeCancel), 0)
+        << log().mid(beforeCancel).toStdString();
     StageProgram::screenshot("model-import-wait-stage");
 }
 
