@@ -136,15 +136,19 @@ std::set<std::string> cachedStageModelPaths(Project& project) {
     return cached;
 }
 
-} // namespace
-
-QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage& stage, const PathOf& pathOf,
-                                                                           const std::set<std::string>& cached) {
+std::vector<std::shared_ptr<StageEntryModel>> stageModels(Stage& stage) {
     std::vector<std::shared_ptr<StageEntryModel>> models;
     for (const auto& [uuid, entry] : stage.stageEntries())
         if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry))
             models.push_back(model);
-    return planStageModelLoads(models, pathOf, cached);
+    return models;
+}
+
+} // namespace
+
+QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage& stage, const PathOf& pathOf,
+                                                                           const std::set<std::string>& cached) {
+    return planStageModelLoads(stageModels(stage), pathOf, cached);
 }
 
 QWorkspaceWidget::StageModelLoadPlan
@@ -196,11 +200,7 @@ float QWorkspaceWidget::stageModelUnitScale(const std::string& filePath) {
 
 std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage,
                                                                                          bool withProgress) {
-    std::vector<std::shared_ptr<StageEntryModel>> models;
-    for (const auto& [uuid, entry] : stage.stageEntries())
-        if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry))
-            models.push_back(model);
-    return loadStageModelReferences(models, withProgress, true);
+    return loadStageModelReferences(stageModels(stage), withProgress, true);
 }
 
 std::vector<std::shared_ptr<StageEntryModel>>
