@@ -4,9 +4,12 @@
 // ping while the file is read, the model entry comes once the reader has
 // answered, Cancel leaves nothing, and an OBJ of 2 GB of quads is refused
 // for its vertices once its count has passed the bound, not after 2 GB.
-// Then the other roads that read a user's file, with slow files of their
-// own: an Edit XML track import of a large edit, and an audio clip whose
-// reader answers late.
+// In the same program, the stage's roads that read a model: its first
+// show, a scene dump's import (and one cancelled, which leaves its entry
+// empty), a reference path typed on the model's page and its undo, and a
+// library moved under a model. Then the other roads that read a user's
+// file, with slow files of their own: an Edit XML track import of a large
+// edit, and an audio clip whose reader answers late.
 //
 // The copy of the program with the stand-in is a CopiedProgram.
 
