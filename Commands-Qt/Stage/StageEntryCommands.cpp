@@ -39,14 +39,18 @@ void unload(Stage& stage, StageEntryModel& model)
 }
 
 // Reload step 3: the workspace's model load resolves the same reference
-// and takes the unit scale of the file's kind.
+// and takes the unit scale of the file's kind. A file not cached is read
+// on the stage-model sheet, the window answering; a refusal is not said,
+// and a cancelled read leaves the entry empty, read again at the next show.
 void load(Stage& stage, const std::shared_ptr<StageEntryModel>& model)
 {
     QWorkspaceWidget* widget = workspace();
     if (!widget)
         return;
-    widget->loadStageModelReference(project(), model);
-    stage.addStageEntrytoLumbrelScene(model);
+    // The reference changed: what the old one gave says nothing of the new.
+    model->forgetLoadErrors();
+    for (const auto& loaded : widget->loadStageModelReferences({model}, true, false))
+        stage.addStageEntrytoLumbrelScene(loaded);
 }
 
 } // namespace

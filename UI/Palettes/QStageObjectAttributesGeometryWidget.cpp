@@ -5,6 +5,7 @@
 #include "App/App/Preferences/ApplicationPreferences.h"
 #include "Commands-Qt/Stage/StageEntryCommands.h"
 #include "Commands-Qt/Stage/StageMaterialCommands.h"
+#include "Base/FileSystem.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -154,20 +155,31 @@ void QStageObjectAttributesGeometryWidget::setReferencePathLineEdit() {
     if (path == model->referenceFilename)
         return;
     // Reloading from a path that gives no model would leave the entry with
-    // none: such a path is refused with the reader's own message.
+    // none: such a path is refused with the reader's own reasons. The file
+    // is read on the stage-model sheet, the window answering, into the
+    // project's cache, where the command then takes it; cancelled, the
+    // path stays as it was.
+    Project* project = Application::current()->project();
     std::string folder;
     std::string full;
-    std::string errors;
     Application::current()->getAssetFilePath(model->referenceLibrary, path, folder, full);
-    if (full.empty() ||
-        !StageEntryModel::readModelFile(full, folder, QWorkspaceWidget::stageModelUnitScale(full), errors)) {
-        if (errors.empty())
-            errors = "No model could be read from \"" + (full.empty() ? path : full) + "\".\n";
-        widget->showMsgBox(WorkspaceMsgBoxWarning, kReferenceTitle, errors);
+    const auto held = std::make_shared<StageEntryModel>(G3D::FilePath::base(full));
+    const bool answered =
+        full.empty() ||
+        widget->readStageModelFiles({{held, folder, full, QWorkspaceWidget::stageModelUnitScale(full)}});
+    if (!answered || !held->referenceLoaded()) {
+        if (answered) {
+            std::string errors = held->loadErrors();
+            if (errors.empty())
+                errors = "No model could be read from \"" + (full.empty() ? path : full) + "\".\n";
+            widget->showMsgBox(WorkspaceMsgBoxWarning, kReferenceTitle, errors);
+        }
         QtUtils::set(m_ui->referencePathLineEdit, QString::fromStdString(model->referenceFilename), true);
         return;
     }
     widget->execAndAddUndoPoint(new SetEntryReferencePathCommand(widget->panel()->uuid(), model->uuid(), path), "");
+    // The entry holds its own share now.
+    held->unloadReference(project, false);
 }
 
 void QStageObjectAttributesGeometryWidget::setExportObjectLineEdit() {

@@ -455,12 +455,13 @@ void QWorkspaceFileMenu::setFileImportLumbrelSceneAction() {
         return;
     rememberFileMenuFolderOf(key, path);
     std::string errors;
-    const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors);
+    std::vector<SceneDumpImport::ModelFile> models;
+    const bool imported = SceneDumpImport::importInto(*project, *panel, *stage, path, errors, models);
     if (!errors.empty())
         w->showMsgBox(WorkspaceMsgBoxWarning, (g_customApplication->appName() + QStringLiteral(": Error")).toStdString(),
                       errors);
     if (imported)
-        w->updateStageElements(panel, true);
+        SceneDumpImport::loadModels(*w, panel, models);
     g_customApplication->updateUI_projectChanged();
     g_customApplication->updateUI_assetsChanged();
 }

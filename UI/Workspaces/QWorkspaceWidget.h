@@ -276,10 +276,36 @@ public:
     using PathOf = std::function<std::string(const std::shared_ptr<StageEntryModel>&)>;
     static StageModelLoadPlan planStageModelLoads(Stage& stage, const PathOf& pathOf,
                                                   const std::set<std::string>& cachedPaths);
+    static StageModelLoadPlan planStageModelLoads(const std::vector<std::shared_ptr<StageEntryModel>>& models,
+                                                  const PathOf& pathOf, const std::set<std::string>& cachedPaths);
     // Loads the plan of the stage (files in parallel, shared ones after
     // the join) and returns every entry it loaded, for the engine scene.
     // With withProgress the parallel reads run behind a progress sheet.
     std::vector<std::shared_ptr<StageEntryModel>> loadStageModelReferences(Stage& stage, bool withProgress = false);
+    // The same for the given entries of a stage; the files that could not
+    // be read are said only with reportRefusals.
+    std::vector<std::shared_ptr<StageEntryModel>>
+    loadStageModelReferences(const std::vector<std::shared_ptr<StageEntryModel>>& models, bool withProgress,
+                             bool reportRefusals);
+    // Reads the models on the stage-model job behind "Loading Stage Model
+    // References..." with its Cancel, the window answering meanwhile: each
+    // by load, or by its reference when load is empty. False when cancelled:
+    // the models not read then stay empty.
+    using StageModelLoad = std::function<void(Project*, const std::shared_ptr<StageEntryModel>&, StageModelReads*)>;
+    bool readStageModels(std::vector<std::shared_ptr<StageEntryModel>>& models, StageModelReads* reads,
+                         const StageModelLoad& load = {});
+    // A model entry and the file it is read from, whatever its reference.
+    struct StageModelFile {
+        std::shared_ptr<StageEntryModel> model;
+        std::string folder;
+        std::string path;
+        float unitScale = 1.0f;
+    };
+    // Reads the files into their entries (and the project's cache) as
+    // readStageModels does, one read a file: the entries of a file cached
+    // or read already take it (or its refusal) from there after the sheet.
+    // False when cancelled.
+    bool readStageModelFiles(const std::vector<StageModelFile>& files, StageModelReads* reads = nullptr);
     // True while a progress sheet's job writes models into stage entries:
     // the sheet's event loop still paints, and the stage views then draw
     // none of those entries.

@@ -1523,22 +1523,22 @@ void QWorkspaceWidget::mangeAssetLibraries(bool reloadModels)
     if (!reloadModels || !current || !current->panel())
         return;
     if (Stage* stage = current->panel()->stage(true)) {
-        const ApplicationPreferences* prefs = preferences();
+        // The models of a moved or removed library are read again through
+        // their references, on the stage-model sheet: a removed library
+        // leaves nothing to read, and its entries stay empty.
+        std::vector<std::shared_ptr<StageEntryModel>> reloaded;
         for (auto& [uuid, entry] : stage->stageEntries()) {
             auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
             if (!model || model->referenceLibrary.empty() || !changed.count(model->referenceLibrary))
                 continue;
-            // A removed library leaves only the bare file name to look for.
-            const auto library = after.find(model->referenceLibrary);
-            const std::string folder = library != after.end() ? library->second + "/" : std::string();
-            const std::string fullPath = folder + model->referenceFilename;
             if (model->entity() && stage->scene())
                 stage->scene()->remove(model->entity());
             model->unloadReference(project, false);
-            model->loadReference(project, folder, fullPath, stageModelUnitScale(fullPath),
-                                 prefs && prefs->assetsMergeGeometry(), prefs && prefs->assetsUseAlembic());
-            stage->addStageEntrytoLumbrelScene(model);
+            model->forgetLoadErrors();
+            reloaded.push_back(model);
         }
+        for (const auto& model : current->loadStageModelReferences(reloaded, true, false))
+            stage->addStageEntrytoLumbrelScene(model);
     }
     if (Application* application = Application::current()) {
         application->updateUI_stageChanged();

@@ -126,12 +126,37 @@ bool QWorkspaceWidget::checkStageAssetReferences(std::shared_ptr<Panel> panel) {
 
 // ---------------------------------------------------------------- model loads
 
+namespace {
+
+std::set<std::string> cachedStageModelPaths(Project& project) {
+    std::set<std::string> cached;
+    std::lock_guard<std::mutex> lock(project.cachedStageModelsMutex());
+    for (const auto& [path, share] : project.cachedStageModels())
+        cached.insert(path);
+    return cached;
+}
+
+std::vector<std::shared_ptr<StageEntryModel>> stageModels(Stage& stage) {
+    std::vector<std::shared_ptr<StageEntryModel>> models;
+    for (const auto& [uuid, entry] : stage.stageEntries())
+        if (auto model = std::dynamic_pointer_cast<StageEntryModel>(entry))
+            models.push_back(model);
+    return models;
+}
+
+} // namespace
+
 QWorkspaceWidget::StageModelLoadPlan QWorkspaceWidget::planStageModelLoads(Stage& stage, const PathOf& pathOf,
                                                                            const std::set<std::string>& cached) {
+    return planStageModelLoads(stageModels(stage), pathOf, cached);
+}
+
+QWorkspaceWidget::StageModelLoadPlan
+QWorkspaceWidget::planStageModelLoads(const std::vector<std::shared_ptr<StageEntryModel>>& models,
+                                      const PathOf& pathOf, const std::set<std::string>& cached) {
     StageModelLoadPlan plan;
     std::set<std::string> planned;
-    for (const auto& [uuid, entry] : stage.stageEntries()) {
-        auto model = std::dynamic_pointer_cast<StageEntryModel>(entry);
+    for (const auto& model : models) {
         if (!model || model->referenceLoaded())
             continue;
         const std::string path = pathOf(model);
@@ -175,25 +200,25 @@ float QWorkspaceWidget::stageModelUnitScale(const std::string& filePath) {
 
 std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelReferences(Stage& stage,
                                                                                          bool withProgress) {
+    return loadStageModelReferences(stageModels(stage), withProgress, true);
+}
+
+std::vector<std::shared_ptr<StageEntryModel>>
+QWorkspaceWidget::loadStageModelReferences(const std::vector<std::shared_ptr<StageEntryModel>>& models,
+                                           bool withProgress, bool reportRefusals) {
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
     if (!project)
         return {};
-    std::set<std::string> cached;
-    {
-        std::lock_guard<std::mutex> lock(project->cachedStageModelsMutex());
-        for (const auto& [path, share] : project->cachedStageModels())
-            cached.insert(path);
-    }
     StageModelLoadPlan plan = planStageModelLoads(
-        stage,
+        models,
         [this](const std::shared_ptr<StageEntryModel>& model) {
             std::string libraryPath;
             std::string filePath;
             getStageEntryModelReferenceFilePath(model, libraryPath, filePath);
             return filePath;
         },
-        cached);
+        cachedStageModelPaths(*project));
     // The entries a sheet reads already (this may run in its event loop)
     // are that sheet's to load and to add.
     if (!m_stageModelsReading.empty())
@@ -208,18 +233,12 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
     // refusal from this load's reads.
     StageModelReads reads;
     bool cancelled = false;
-    if (withProgress && !plan.unique.empty()) {
-        std::vector<std::shared_ptr<StageEntryModel>> unique = plan.unique;
-        QLoadStageModelReferencesProgressBarThread job(&unique, &reads);
-        job.setCancellable(true);
-        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
-        ++m_stageModelReferencesLoading;
+    if (withProgress) {
+        // The entries waiting for a file are this sheet's too.
         m_stageModelsReading.insert(plan.all.begin(), plan.all.end());
-        dialog.exec();
+        cancelled = !readStageModels(plan.unique, &reads);
         for (const auto& model : plan.all)
             m_stageModelsReading.erase(model);
-        --m_stageModelReferencesLoading;
-        cancelled = job.cancelled();
     } else {
         Dispatch::apply(plan.unique.size(),
                         [&](size_t i) { loadStageModelReference(project, plan.unique[i], &reads); });
@@ -236,7 +255,7 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             G3D::FileSystem::exists(filePath))
             refusals.push_back({QString::fromStdString(model->label()), filePath, model->loadErrors()});
     }
-    if (!refusals.empty() && !cancelled)
+    if (!refusals.empty() && !cancelled && reportRefusals)
         showStageModelRefusals(refusals);
     // Cancelled, the entries not read stay empty, their refusals ("the read
     // was cancelled") unsaid and forgotten: the user asked for it, and the
@@ -246,6 +265,55 @@ std::vector<std::shared_ptr<StageEntryModel>> QWorkspaceWidget::loadStageModelRe
             if (!model->referenceLoaded())
                 model->forgetLoadErrors();
     return plan.all;
+}
+
+bool QWorkspaceWidget::readStageModels(std::vector<std::shared_ptr<StageEntryModel>>& models, StageModelReads* reads,
+                                       const StageModelLoad& load) {
+    if (models.empty())
+        return true;
+    QLoadStageModelReferencesProgressBarThread job(&models, reads, load);
+    job.setCancellable(true);
+    QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
+    ++m_stageModelReferencesLoading;
+    m_stageModelsReading.insert(models.begin(), models.end());
+    dialog.exec();
+    for (const auto& model : models)
+        m_stageModelsReading.erase(model);
+    --m_stageModelReferencesLoading;
+    return !job.cancelled();
+}
+
+bool QWorkspaceWidget::readStageModelFiles(const std::vector<StageModelFile>& files, StageModelReads* reads) {
+    Application* application = Application::current();
+    Project* project = application ? application->project() : nullptr;
+    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
+    if (!project || !preferences)
+        return false;
+    StageModelReads own;
+    if (!reads)
+        reads = &own;
+    std::set<std::string> planned = cachedStageModelPaths(*project);
+    std::map<const StageEntryModel*, const StageModelFile*> places;
+    std::vector<std::shared_ptr<StageEntryModel>> unique;
+    std::vector<std::shared_ptr<StageEntryModel>> waiting;
+    for (const StageModelFile& file : files) {
+        if (!file.model || !places.emplace(file.model.get(), &file).second)
+            continue;
+        (planned.insert(file.path).second ? unique : waiting).push_back(file.model);
+    }
+    const bool merge = preferences->assetsMergeGeometry();
+    const bool alembic = preferences->assetsUseAlembic();
+    const StageModelLoad load = [&places, merge, alembic](Project* into, const std::shared_ptr<StageEntryModel>& model,
+                                                          StageModelReads* shared) {
+        const StageModelFile& file = *places.at(model.get());
+        model->loadReference(into, file.folder, file.path, file.unitScale, merge, alembic, shared);
+    };
+    const bool answered = readStageModels(unique, reads, load);
+    // Every file of the sheet is cached or refused now, cancelled or not:
+    // these read nothing.
+    for (const auto& model : waiting)
+        load(project, model, reads);
+    return answered;
 }
 
 void QWorkspaceWidget::showStageModelRefusals(const std::vector<ModelRefusal>& refusals) {
@@ -309,8 +377,7 @@ void QWorkspaceWidget::execAndReportModelImports(std::shared_ptr<CompoundCommand
 void QWorkspaceWidget::execModelImports(const std::shared_ptr<Command>& command, const std::string& editType) {
     Application* application = Application::current();
     Project* project = application ? application->project() : nullptr;
-    const ApplicationPreferences* preferences = application ? application->preferences() : nullptr;
-    if (!command || !project || !preferences)
+    if (!command || !project || !application->preferences())
         return;
     const auto compound = std::dynamic_pointer_cast<CompoundCommand>(command);
     std::vector<std::shared_ptr<ImportGeometryCommand>> imports;
@@ -320,52 +387,29 @@ void QWorkspaceWidget::execModelImports(const std::shared_ptr<Command>& command,
         for (const auto& child : compound->children())
             if (const auto import = std::dynamic_pointer_cast<ImportGeometryCommand>(child))
                 imports.push_back(import);
-    std::set<std::string> planned;
-    {
-        std::lock_guard<std::mutex> lock(project->cachedStageModelsMutex());
-        for (const auto& [path, share] : project->cachedStageModels())
-            planned.insert(path);
-    }
-    // One entry a file not yet cached, read as the import reads it: the
-    // import's library folder and full path, no library of its own yet.
-    std::vector<std::shared_ptr<StageEntryModel>> held;
-    std::map<const StageEntryModel*, std::pair<std::string, std::string>> places;
+    // One entry a file, read as the import reads it: the import's library
+    // folder and full path, no library of its own yet.
+    std::vector<StageModelFile> files;
     for (const auto& import : imports)
         for (const auto& [library, fileName, groupPath] : import->files()) {
             std::string folder, path;
             application->getAssetFilePath(library, fileName, folder, path);
-            if (path.empty() || !G3D::FileSystem::exists(path) || !planned.insert(path).second)
+            if (path.empty() || !G3D::FileSystem::exists(path))
                 continue;
-            held.push_back(std::make_shared<StageEntryModel>(G3D::FilePath::base(path)));
-            places[held.back().get()] = {folder, path};
+            files.push_back({std::make_shared<StageEntryModel>(G3D::FilePath::base(path)), folder, path,
+                             stageModelUnitScale(path)});
         }
     const auto reads = std::make_shared<StageModelReads>();
     for (const auto& import : imports)
         import->shareReads(reads);
     const auto release = [&] {
-        for (const auto& model : held)
-            model->unloadReference(project, false);
+        for (const StageModelFile& file : files)
+            file.model->unloadReference(project, false);
     };
-    if (!held.empty()) {
-        const bool merge = preferences->assetsMergeGeometry();
-        const bool alembic = preferences->assetsUseAlembic();
-        QLoadStageModelReferencesProgressBarThread job(
-            &held, reads.get(),
-            [&places, merge, alembic](Project* into, const std::shared_ptr<StageEntryModel>& model,
-                                      StageModelReads* shared) {
-                const auto& [folder, path] = places.at(model.get());
-                model->loadReference(into, folder, path, stageModelUnitScale(path), merge, alembic, shared);
-            });
-        job.setCancellable(true);
-        QProgressBarDialog dialog(workspaceWindow(), &job, tr("Loading Stage Model References..."));
-        ++m_stageModelReferencesLoading;
-        dialog.exec();
-        --m_stageModelReferencesLoading;
-        if (job.cancelled()) {
-            logStream() << "QWorkspaceWidget::execModelImports cancelled\n";
-            release();
-            return;
-        }
+    if (!readStageModelFiles(files, reads.get())) {
+        logStream() << "QWorkspaceWidget::execModelImports cancelled\n";
+        release();
+        return;
     }
     if (compound)
         execAndReportModelImports(compound, editType);

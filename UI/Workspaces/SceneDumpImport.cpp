@@ -1,11 +1,7 @@
 #include "UI/Workspaces/SceneDumpImport.h"
 
-#include "App/App/Application.h"
-#include "App/App/Preferences/ApplicationPreferences.h"
 #include "Base/Any.h"
-#include "Base/ArticulatedModel.h"
 #include "Base/FileSystem.h"
-#include "Base/VisibleEntity.h"
 #include "Core/AssetsDirectory.h"
 #include "Core/Guid.h"
 #include "Core/Log.h"
@@ -17,9 +13,11 @@
 #include "Core/StageEntryModel.h"
 #include "Core/StageEntryNull.h"
 #include "Core/StageMaterial.h"
+#include "UI/Workspaces/QWorkspaceWidget.h"
 #include "UI/Workspaces/SceneDump.h"
 #include "UI/Workspaces/SceneDumpArchive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -32,16 +30,13 @@ void placeFrame(StageEntry& entry, const SceneDump::Entity& e) {
     entry.setRotation(e.frame.rotation);
 }
 
-std::shared_ptr<StageEntry> makeEntry(Project& project, Stage& stage, const SceneDump::Entity& e,
-                                      const std::string& libraryId,
-                                      const std::map<std::string, std::shared_ptr<StageMaterial>>& materials) {
+std::shared_ptr<StageEntry> makeEntry(Stage& stage, const SceneDump::Entity& e, const std::string& libraryId,
+                                      const std::map<std::string, std::shared_ptr<StageMaterial>>& materials,
+                                      std::vector<ModelFile>& models) {
     switch (e.kind) {
     case SceneDump::Kind::Model: {
         auto model = std::make_shared<StageEntryModel>(std::string());
-        const ApplicationPreferences* preferences =
-            Application::current() ? Application::current()->preferences() : nullptr;
-        model->loadReference(&project, "", e.modelFile, 1.0f, preferences && preferences->assetsMergeGeometry(),
-                             preferences && preferences->assetsUseAlembic());
+        models.push_back({model, e.modelFile});
         model->setLabel(e.label);
         model->setVisibility(e.visible);
         model->referenceLibrary = libraryId;
@@ -55,9 +50,6 @@ std::shared_ptr<StageEntry> makeEntry(Project& project, Stage& stage, const Scen
                 continue;
             model->material = found->second->uuid();
             found->second->addMappedObject(model->uuid());
-            if (auto visible = std::dynamic_pointer_cast<G3D::VisibleEntity>(model->entity()))
-                if (auto articulated = std::dynamic_pointer_cast<G3D::ArticulatedModel>(visible->model()))
-                    articulated->setMaterials(found->second->universalMaterial());
             logStream() << "  + Add Material: " << mesh << " <- " << materialName << "\n";
             break;
         }
@@ -117,7 +109,8 @@ std::string libraryFolder(const std::string& scenePath) {
     return G3D::FilePath::parent(scenePath) + G3D::FilePath::base(scenePath);
 }
 
-bool importInto(Project& project, Panel& panel, Stage& stage, const std::string& scenePath, std::string& errors) {
+bool importInto(Project& project, Panel& panel, Stage& stage, const std::string& scenePath, std::string& errors,
+                std::vector<ModelFile>& models) {
     const std::string folder = libraryFolder(scenePath);
     auto library = std::make_shared<AssetsDirectory>();
     library->uuid = Guid::createBraced();
@@ -199,7 +192,7 @@ bool importInto(Project& project, Panel& panel, Stage& stage, const std::string&
     std::map<std::string, std::string> uuids;
     std::map<std::string, std::string> parents;
     for (const SceneDump::Entity& e : contents.entities) {
-        const std::shared_ptr<StageEntry> entry = makeEntry(project, stage, e, library->uuid, materials);
+        const std::shared_ptr<StageEntry> entry = makeEntry(stage, e, library->uuid, materials, models);
         if (!entry)
             continue;
         uuids[e.name] = entry->uuid();
@@ -233,6 +226,26 @@ bool importInto(Project& project, Panel& panel, Stage& stage, const std::string&
     panel.setChangedSinceSave(true);
     project.setChangedSinceSave(true);
     return true;
+}
+
+bool loadModels(QWorkspaceWidget& workspace, const std::shared_ptr<Panel>& panel,
+                const std::vector<ModelFile>& models) {
+    std::vector<QWorkspaceWidget::StageModelFile> files;
+    for (const auto& [model, path] : models)
+        files.push_back({model, "", path, 1.0f});
+    const bool answered = workspace.readStageModelFiles(files);
+    logStream() << "SceneDumpImport::loadModels "
+                << std::count_if(models.begin(), models.end(),
+                                 [](const ModelFile& file) { return file.model->referenceLoaded(); })
+                << " of " << models.size() << (answered ? " read\n" : " read, cancelled\n");
+    // A cancelled read keeps its refusal through the update, which so
+    // passes it by, and forgets it after.
+    workspace.updateStageElements(panel, true);
+    if (!answered)
+        for (const auto& [model, path] : models)
+            if (!model->referenceLoaded())
+                model->forgetLoadErrors();
+    return answered;
 }
 
 } // namespace SceneDumpImport

@@ -4,9 +4,12 @@
 // ping while the file is read, the model entry comes once the reader has
 // answered, Cancel leaves nothing, and an OBJ of 2 GB of quads is refused
 // for its vertices once its count has passed the bound, not after 2 GB.
-// Then the other roads that read a user's file, with slow files of their
-// own: an Edit XML track import of a large edit, and an audio clip whose
-// reader answers late.
+// In the same program, the stage's roads that read a model: its first
+// show, a scene dump's import (and one cancelled, which leaves its entry
+// empty), a reference path typed on the model's page and its undo, and a
+// library moved under a model. Then the other roads that read a user's
+// file, with slow files of their own: an Edit XML track import of a large
+// edit, and an audio clip whose reader answers late.
 //
 // The copy of the program with the stand-in is a CopiedProgram.
 
@@ -27,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 
@@ -239,6 +243,131 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAModelIsReadAndCancelLeave
                     figures.longestMs);
     }
     StageProgram::screenshot("model-import-wait");
+
+    // Then the roads of the stage that read a model, in the same program:
+    // each reads one file by the stand-in, the window answering, and has
+    // what the read gave once it has answered.
+    const QString dump = models + "/dump.any";
+    ASSERT_TRUE(QDir().mkpath(models + "/dump"));
+    std::ofstream((models + "/dump/dumped.obj").toStdString()) << "v 0 0 0\nv 2 0 0\nv 0 2 0\nf 1 2 3\n";
+    std::ofstream(dump.toStdString()) << "Scene { entities = { dumped = VisibleEntity { sceneLabel = \"Dumped\",\n"
+                                         "  visible = true, meshMaterials = {},\n"
+                                         "  modelSpec = ArticulatedModel::Specification { filename = \"dumped.obj\" }"
+                                         " } } }\n";
+    const QString renamed = models + "/renamed.obj";
+    std::ofstream(renamed.toStdString()) << "v 0 0 0\nv 3 0 0\nv 0 3 0\nf 1 2 3\n";
+    // A second dump, its read cancelled; and the first dump's data folder
+    // moved, its file with another name for the cache.
+    const QString cancelledDump = models + "/cancelled.any";
+    ASSERT_TRUE(QDir().mkpath(models + "/cancelled") && QDir().mkpath(models + "/moved"));
+    for (const QString& file : {models + "/cancelled/dumped.obj", models + "/moved/dumped.obj"})
+        std::ofstream(file.toStdString()) << "v 0 0 0\nv 4 0 0\nv 0 4 0\nf 1 2 3\n";
+    std::ofstream(cancelledDump.toStdString()) << "Scene { entities = { cancelled = VisibleEntity { visible = true,\n"
+                                                  "  meshMaterials = {}, modelSpec = ArticulatedModel::Specification"
+                                                  " { filename = \"dumped.obj\" } } } }\n";
+    const auto stageRoad = [&](const char* name, const std::function<bool()>& start, const QString& ended,
+                               bool cancel = false) {
+        SCOPED_TRACE(name);
+        const int startsBefore = lines(record);
+        const qsizetype logBefore = log().size();
+        PingProbe probe(window, 50);
+        probe.setAction(name);
+        ASSERT_TRUE(start()) << road.describe();
+        const auto started = std::chrono::steady_clock::now();
+        if (cancel) {
+            ASSERT_TRUE(quarvel.pollUntil([&] { return lines(record) > startsBefore; }, kTimeoutMs));
+            ASSERT_TRUE(road.press("Cancel")) << road.describe();
+        }
+        ASSERT_TRUE(quarvel.pollUntil([&] { return log().indexOf(ended, logBefore) >= 0; }, kTimeoutMs))
+            << log().mid(logBefore).toStdString();
+        const double endedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        probe.stop();
+        // One file read, by the stand-in, before the road went on.
+        EXPECT_EQ(lines(record), startsBefore + 1);
+        const PingProbe::Figures figures = probe.figures();
+        EXPECT_GT(figures.pings, 0);
+        EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;
+        std::printf("%s: ended after %.0f ms, %d pings, the longest %.0f ms\n", name, endedMs, figures.pings,
+                    figures.longestMs);
+    };
+    // The stage's first show reads the panel's cube, then adds it.
+    stageRoad(
+        "the stage's first show",
+        [&] { return StageProgram::chooseViewMode(quarvel, widgets, "Stage", kTimeoutMs); },
+        "Stage::addStageEntrytoLumbrelScene");
+    stageRoad(
+        "a scene dump's model",
+        [&] {
+            return road.menu({"File", "Import", "Lumbrel Scene Dump..."}) && road.chooseFile("Lumbrel ", dump);
+        },
+        "SceneDumpImport::loadModels 1 of 1 read\n");
+
+    // A model's reference path typed on the Stage Object Attributes page
+    // of the triangle imported first, still selected: the new file is read
+    // before the step, which then takes it from the cache.
+    const AccessibleWidget chooser = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.role == "combo box" && w.name == "Canvas Drawing"; },
+        kTimeoutMs);
+    ASSERT_FALSE(chooser.extents.isEmpty()) << road.describe();
+    quarvel.click(chooser.extents.center());
+    ASSERT_TRUE(road.click([](const AccessibleWidget& w) { return w.name == "Stage 3D Layout" && w.role != "combo box"; }))
+        << road.describe();
+    ASSERT_TRUE(StageProgram::bringPaletteToFront(quarvel, widgets, "Stage Object Attributes", kTimeoutMs))
+        << road.describe();
+    const auto pathField = [](const QString& path) {
+        return [path](const AccessibleWidget& w) { return w.role == "text" && w.text == path; };
+    };
+    stageRoad(
+        "a reference path typed",
+        [&] {
+            if (!road.click(pathField(triangle)))
+                return false;
+            quarvel.pressKey(window, "ctrl+a");
+            quarvel.typeText(window, renamed);
+            quarvel.pressKey(window, "Return");
+            return true;
+        },
+        "Run Command: \"Set Stage Entry Reference Path\"");
+    EXPECT_TRUE(log().contains("  Ref Increase: " + renamed)) << "the step took the model read before it";
+    // Its undo reads the triangle again (its model left the cache with the
+    // step) on the sheet, and the page shows the old path.
+    stageRoad(
+        "a reference path's undo",
+        [&] {
+            return road.menu({"Edit"}) && road.click([](const AccessibleWidget& w) {
+                return w.role == "menu item" && w.name.startsWith("Undo \"Set Stage Entry Reference Path");
+            });
+        },
+        "Stage::addStageEntrytoLumbrelScene");
+    EXPECT_FALSE(road.waitForWidget(pathField(triangle)).isEmpty()) << road.describe();
+
+    // The first dump's library moved in the Asset Library Manager: its
+    // model is read again from the new folder on the sheet once the
+    // manager has closed.
+    ASSERT_TRUE(road.menu({"Assets", "Asset Library Manager..."})) << road.describe();
+    ASSERT_FALSE(road.waitForWindow("Manage Asset Libraries").isEmpty()) << road.describe();
+    ASSERT_TRUE(road.click([](const AccessibleWidget& w) {
+        return w.name == "dump" && (w.role.contains("cell") || w.role.contains("item")) && w.role != "menu item";
+    })) << road.describe();
+    ASSERT_TRUE(road.press("Update Location...")) << road.describe();
+    ASSERT_TRUE(road.chooseFile("Select Asset Library Directory", models + "/moved")) << road.describe();
+    stageRoad(
+        "a library moved under a model", [&] { return road.press("Close"); }, "Stage::addStageEntrytoLumbrelScene");
+    EXPECT_TRUE(log().contains("  Load Ref: " + models + "/moved/dumped.obj")) << log().toStdString();
+    // Last, as its entry is read again at the next show of the stage: a
+    // dump whose read is cancelled leaves its entry without its model, and
+    // the stage's update after the import does not read it again.
+    const qsizetype beforeCancel = log().size();
+    stageRoad(
+        "a scene dump's model, cancelled",
+        [&] {
+            return road.menu({"File", "Import", "Lumbrel Scene Dump..."}) && road.chooseFile("Lumbrel ", cancelledDump);
+        },
+        "QWorkspaceWidget::loadStageModelReferences 0 unique of 0", true);
+    EXPECT_GE(log().indexOf("SceneDumpImport::loadModels 0 of 1 read, cancelled\n", beforeCancel), 0)
+        << log().mid(beforeCancel).toStdString();
+    StageProgram::screenshot("model-import-wait-stage");
 }
 
 // The Edit XML track import reads its edit on the sheet's job, and the

@@ -229,6 +229,37 @@ TEST_F(WorkspaceStageTest, BehindTheProgressSheetTheStageViewsAreToldTheEntriesA
     EXPECT_TRUE(b->referenceLoaded());
 }
 
+// Files given with their entries, whatever the entries' references say,
+// are read behind the sheet once a file: the entries sharing one take its
+// model, or its refusal, after the sheet.
+TEST_F(WorkspaceStageTest, GivenFilesAreReadBehindTheSheetOnceAFile) {
+    const std::string shared = writeTriangle("given.obj");
+    const std::string crash = folder.path().toStdString() + "/given-crash.obj";
+    std::ofstream(crash, std::ios::binary) << HostileModelFiles::objBackslashCr(32);
+    std::vector<QWorkspaceWidget::StageModelFile> files;
+    for (const std::string& path : {shared, shared, crash, crash}) {
+        auto model = std::make_shared<StageEntryModel>("given");
+        model->referenceFilename = folder.path().toStdString() + "/elsewhere.obj";
+        files.push_back({model, "", path, 1.0f});
+    }
+    bool duringSheet = false;
+    QTimer::singleShot(0, &workspace, [&] { duringSheet = workspace.stageModelReferencesLoading(); });
+    EXPECT_TRUE(workspace.readStageModelFiles(files));
+    EXPECT_TRUE(duringSheet);
+    Project* project = g_customApplication->project();
+    EXPECT_TRUE(files[0].model->referenceLoaded() && files[1].model->referenceLoaded());
+    EXPECT_EQ(files[1].model->loadedReferencePath(), shared);
+    ASSERT_EQ(project->cachedStageModels().count(shared), 1u);
+    EXPECT_EQ(project->cachedStageModels().at(shared).first, 2);
+    EXPECT_FALSE(files[2].model->referenceLoaded() || files[3].model->referenceLoaded());
+    EXPECT_TRUE(files[2].model->loadErrors().find("backslash") != std::string::npos)
+        << files[2].model->loadErrors();
+    EXPECT_EQ(files[3].model->loadErrors(), files[2].model->loadErrors());
+    for (const auto& file : files)
+        file.model->unloadReference(project, false);
+    EXPECT_EQ(project->cachedStageModels().count(shared), 0u);
+}
+
 TEST_F(WorkspaceStageTest, PermanentRegenerationAsksFirstThenSavesEachPanel) {
     std::shared_ptr<Panel> panel = workspace.panel();
     std::vector<std::shared_ptr<Panel>> panels = {panel};

@@ -67,7 +67,16 @@ protected:
     Stage& stage() { return *panel->stage(); }
     bool import(const std::string& text, std::string& errors) {
         write(dump, text);
-        return SceneDumpImport::importInto(*project(), *panel, stage(), dump, errors);
+        return importDump(panel, dump, errors);
+    }
+    // The import as the File menu runs it, its models then read.
+    bool importDump(const std::shared_ptr<Panel>& into, const std::string& path, std::string& errors) {
+        std::vector<SceneDumpImport::ModelFile> models;
+        const bool imported = SceneDumpImport::importInto(*project(), *into, *into->stage(), path, errors, models);
+        if (imported) {
+            EXPECT_TRUE(SceneDumpImport::loadModels(workspace, into, models));
+        }
+        return imported;
     }
     std::shared_ptr<StageEntry> entry(const std::string& label) { return stage().stageEntryFromlabel(label, false); }
 
@@ -235,7 +244,7 @@ TEST_F(SceneDumpImportTest, ADumpThatDoesNotReadLeavesStageAndProjectAsTheyWere)
         EXPECT_FALSE(panel->changedSinceSave());
     }
     std::string errors;
-    EXPECT_FALSE(SceneDumpImport::importInto(*project(), *panel, stage(), data + "/vanished.any", errors));
+    EXPECT_FALSE(importDump(panel, data + "/vanished.any", errors));
     EXPECT_NE(log.str().find("File Don't exist " + data + "/vanished.any"), std::string::npos);
 }
 
@@ -332,7 +341,7 @@ TEST_F(SceneDumpImportTest, AnExportedScaledModelTakesTheSameRoomWhenImported) {
     std::shared_ptr<Panel> other = manager()->loadPanel(uuid(1), true, true, loadErrors);
     ASSERT_TRUE(other && other->stage(true)) << loadErrors;
     Stage& into = *other->stage();
-    ASSERT_TRUE(SceneDumpImport::importInto(*project(), *other, into, out, errors)) << errors;
+    ASSERT_TRUE(importDump(other, out, errors)) << errors;
     auto cube2 = std::dynamic_pointer_cast<StageEntryModel>(into.stageEntryFromlabel("cube", false));
     ASSERT_TRUE(cube2 && cube2->articulatedModel());
     const G3D::AABox imported = room(*cube2);
@@ -386,7 +395,7 @@ TEST_F(SceneDumpImportTest, AnExportedStageImportsAgain) {
     std::shared_ptr<Panel> other = manager()->loadPanel(uuid(1), true, true, loadErrors);
     ASSERT_TRUE(other && other->stage(true)) << loadErrors;
     Stage& into = *other->stage();
-    ASSERT_TRUE(SceneDumpImport::importInto(*project(), *other, into, out, errors)) << errors;
+    ASSERT_TRUE(importDump(other, out, errors)) << errors;
 
     const auto near = [](const G3D::Vector3& a, const G3D::Vector3& b) {
         return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f && std::abs(a.z - b.z) < 1e-5f;
