@@ -5,9 +5,10 @@
 // program reads the answer as outside input: every size and length is
 // checked against what remains and against the request's bound.
 
+#include "Base/AnswerStream.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class fipImage;
@@ -61,9 +62,8 @@ uint64_t maxAnswerBytes(const Request& request);
 std::string requestBytes(const Request& request);
 bool readRequest(const void* data, size_t size, Request& request);
 
-// Where the answer goes: called with each run of bytes in order; false
-// stops the writing.
-using AnswerSink = std::function<bool(const void* data, size_t size)>;
+// Where the answer goes.
+using AnswerSink = AnswerStream::Sink;
 
 // The reading function of the reader program: decodes what the request
 // asks for and writes the answer, the picture or the refusal's line, to
