@@ -47,12 +47,6 @@ inline constexpr size_t kMaxPathBytes = 4096;
 // The longest request, its path included.
 inline constexpr size_t kMaxRequestBytes = 24 + kMaxPathBytes;
 
-// What the reader says on the socket: that it took a request (before it
-// reads the file), then whether it wrote the answer.
-inline constexpr char kTaken = 2;
-inline constexpr char kWritten = 0;
-inline constexpr char kNotWritten = 1;
-
 // The largest answer a request allows: the refusal's longest line, or a
 // picture within its bound with its palette and transparency table. An
 // answer larger than this is no answer to it, and is never mapped.
