@@ -10,11 +10,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace ClipDataTestCases {
@@ -634,6 +637,55 @@ TEST_F(ClipDataTest, TheProgramsEndStopsADecodeAtOnce) {
     });
     EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
     EXPECT_EQ(outcome.code, 0);
+}
+
+namespace {
+
+// The clip reader program's processes, children of this one.
+std::vector<pid_t> clipReaders() {
+    std::vector<pid_t> out;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        while (children >> pid) {
+            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+            std::string name;
+            comm >> name;
+            if (name.rfind("QuarvelClip", 0) == 0)
+                out.push_back(pid_t(pid));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A warm reader ended or stopped from outside while it idles costs no clip:
+// the next clip finds it ended, or not taking the request, and is read by a
+// fresh reader, and the old one is reaped.
+TEST_F(ClipDataTest, AnIdleReaderEndedOrStoppedFromOutsideCostsNoClip) {
+    for (int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        // In a child of its own, whose readers are its own.
+        const BoundedChild::Outcome outcome = BoundedChild::run(1u << 30, 20, [&] {
+            ClipData first(path("stereo48k.wav"));
+            first.loadClip();
+            const std::vector<pid_t> readers = clipReaders();
+            if (first.isFailed() || readers.size() != 1)
+                return 1;
+            if (kill(readers[0], signal) != 0)
+                return 2;
+            ClipData second(path("mono22k.wav"));
+            second.loadClip();
+            if (second.isFailed() || !second.bufferClipMaxBytes(0))
+                return 3;
+            const std::vector<pid_t> after = clipReaders();
+            return after.size() == 1 && after[0] != readers[0] ? 0 : 4;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
 }
 
 TEST_F(ClipDataTest, APipeOrADeviceIsRefusedAtOnce) {
