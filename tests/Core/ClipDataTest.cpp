@@ -4,13 +4,13 @@
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
+#include "tests/Core/ReaderChildren.h"
 #include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -639,28 +639,6 @@ TEST_F(ClipDataTest, TheProgramsEndStopsADecodeAtOnce) {
     EXPECT_EQ(outcome.code, 0);
 }
 
-namespace {
-
-// The clip reader program's processes, children of this one.
-std::vector<pid_t> clipReaders() {
-    std::vector<pid_t> out;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream children(task.path() / "children");
-        long pid = 0;
-        while (children >> pid) {
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            comm >> name;
-            if (name.rfind("QuarvelClip", 0) == 0)
-                out.push_back(pid_t(pid));
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 // A warm reader ended or stopped from outside while it idles costs no clip:
 // the next clip finds it ended, or not taking the request, and is read by a
 // fresh reader, and the old one is reaped.
@@ -671,7 +649,7 @@ TEST_F(ClipDataTest, AnIdleReaderEndedOrStoppedFromOutsideCostsNoClip) {
         const BoundedChild::Outcome outcome = BoundedChild::run(1u << 30, 20, [&] {
             ClipData first(path("stereo48k.wav"));
             first.loadClip();
-            const std::vector<pid_t> readers = clipReaders();
+            const std::vector<pid_t> readers = ReaderChildren::named("QuarvelClip");
             if (first.isFailed() || readers.size() != 1)
                 return 1;
             if (kill(readers[0], signal) != 0)
@@ -680,7 +658,7 @@ TEST_F(ClipDataTest, AnIdleReaderEndedOrStoppedFromOutsideCostsNoClip) {
             second.loadClip();
             if (second.isFailed() || !second.bufferClipMaxBytes(0))
                 return 3;
-            const std::vector<pid_t> after = clipReaders();
+            const std::vector<pid_t> after = ReaderChildren::named("QuarvelClip");
             return after.size() == 1 && after[0] != readers[0] ? 0 : 4;
         });
         EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
