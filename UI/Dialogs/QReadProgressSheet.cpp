@@ -99,9 +99,10 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
     if (sheet.exec() == QDialog::Accepted)
         return true;
     std::vector<QPointer<QReadProgressSheet>>& sheets = reading->sheets;
-    sheets.erase(std::remove_if(sheets.begin(), sheets.end(),
-                                [&](const QPointer<QReadProgressSheet>& waiting) { return !waiting || waiting == &sheet; }),
-                 sheets.end());
+    sheets.erase(
+        std::remove_if(sheets.begin(), sheets.end(),
+                       [&](const QPointer<QReadProgressSheet>& waiting) { return !waiting || waiting == &sheet; }),
+        sheets.end());
     if (sheets.empty())
         reading->cancelled->store(true);
     logStream() << "Read cancelled: " << label.toStdString() << "\n";

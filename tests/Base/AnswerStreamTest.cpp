@@ -37,16 +37,21 @@ TEST(AnswerStreamTest, ReadsRefuseWhatTheRemainingBytesDoNotHold) {
         {"flag of 2", std::string(1, '\2'), [&](Reader& in) { return in.flag(flag); }, false},
         {"flag of 1", std::string(1, '\1'), [&](Reader& in) { return in.flag(flag); }, true},
         {"count cut", std::string(3, '\0'), [&](Reader& in) { return in.count(u32, 1); }, false},
-        {"count past the rest", u32Bytes(3) + std::string(8, '\0'), [&](Reader& in) { return in.count(u32, 4); }, false},
-        {"count within the rest", u32Bytes(2) + std::string(8, '\0'), [&](Reader& in) { return in.count(u32, 4); }, true},
-        {"count of the most a u32 holds", u32Bytes(UINT32_MAX) + "ab", [&](Reader& in) { return in.count(u32, 1); }, false},
+        {"count past the rest", u32Bytes(3) + std::string(8, '\0'), [&](Reader& in) { return in.count(u32, 4); },
+         false},
+        {"count within the rest", u32Bytes(2) + std::string(8, '\0'), [&](Reader& in) { return in.count(u32, 4); },
+         true},
+        {"count of the most a u32 holds", u32Bytes(UINT32_MAX) + "ab", [&](Reader& in) { return in.count(u32, 1); },
+         false},
         {"text length cut", std::string(2, '\0'), [&](Reader& in) { return in.text(text, 16); }, false},
         {"text past the end", u32Bytes(5) + "abcd", [&](Reader& in) { return in.text(text, 16); }, false},
         {"text past its most", u32Bytes(5) + "abcde", [&](Reader& in) { return in.text(text, 4); }, false},
-        {"text of the most a u32 holds", u32Bytes(UINT32_MAX) + "abcde", [&](Reader& in) { return in.text(text, UINT32_MAX); }, false},
+        {"text of the most a u32 holds", u32Bytes(UINT32_MAX) + "abcde",
+         [&](Reader& in) { return in.text(text, UINT32_MAX); }, false},
         {"text whole", u32Bytes(5) + "abcde", [&](Reader& in) { return in.text(text, 5); }, true},
         {"terminated without its zero", "abcd", [&](Reader& in) { return in.terminated(text, 16); }, false},
-        {"terminated past its most", std::string("abcde\0", 6), [&](Reader& in) { return in.terminated(text, 4); }, false},
+        {"terminated past its most", std::string("abcde\0", 6), [&](Reader& in) { return in.terminated(text, 4); },
+         false},
         {"terminated whole", std::string("abcd\0", 5), [&](Reader& in) { return in.terminated(text, 4); }, true},
         {"view past the end", "abc", [&](Reader& in) { return in.view(4, at); }, false},
         {"skip past the end", "abc", [&](Reader& in) { return in.skip(4); }, false},
@@ -88,8 +93,8 @@ TEST(AnswerStreamTest, WrittenValuesReadBackAndStringsAreCutToTheirMost) {
     double f64 = 0;
     bool flag = false;
     std::string text, stopped, cut;
-    ASSERT_TRUE(in.u8(u8) && in.u16(u16) && in.i32(i32) && in.u64(u64) && in.i64(i64) && in.f64(f64) &&
-                in.flag(flag) && in.text(text, 4) && in.terminated(stopped, 16) && in.terminated(cut, 4));
+    ASSERT_TRUE(in.u8(u8) && in.u16(u16) && in.i32(i32) && in.u64(u64) && in.i64(i64) && in.f64(f64) && in.flag(flag) &&
+                in.text(text, 4) && in.terminated(stopped, 16) && in.terminated(cut, 4));
     EXPECT_EQ(u8, 7);
     EXPECT_EQ(u16, 0xBEEF);
     EXPECT_EQ(i32, -5);
