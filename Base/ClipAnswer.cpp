@@ -1,7 +1,6 @@
 #include "Base/ClipAnswer.h"
 
-#include "Base/BinaryInput.h"
-#include "Base/BinaryOutput.h"
+#include "Base/AnswerStream.h"
 
 #include <algorithm>
 
@@ -17,10 +16,6 @@ constexpr uint32_t kAnswerEnd = 0x444E4551;    // "QEND"
 constexpr int32_t kMinMediaType = -1;
 constexpr int32_t kMaxMediaType = 4;
 
-std::string bytesOf(const BinaryOutput& output) {
-    return std::string(reinterpret_cast<const char*>(output.getCArray()), size_t(output.size()));
-}
-
 bool printable(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
@@ -28,119 +23,104 @@ bool printable(const std::string& text) {
 } // namespace
 
 std::string requestBytes(const Request& request) {
-    BinaryOutput output;
-    output.writeUInt32(kRequestMagic);
-    output.writeUInt32(uint32_t(request.kind));
-    output.writeUInt64(request.maxSampleBytes);
-    output.writeBool8(request.measureUnstated);
-    output.writeString(request.name.substr(0, kMaxNameBytes));
-    return bytesOf(output);
+    std::string bytes;
+    AnswerStream::Writer out(bytes);
+    out.u32(kRequestMagic);
+    out.u32(uint32_t(request.kind));
+    out.u64(request.maxSampleBytes);
+    out.flag(request.measureUnstated);
+    out.terminated(request.name, kMaxNameBytes);
+    return bytes;
 }
 
 bool readRequest(const void* data, size_t size, Request& request) {
     if (size > kMaxRequestBytes)
         return false;
-    try {
-        BinaryInput input(static_cast<const uint8*>(data), int64(size), G3D_LITTLE_ENDIAN, false, false);
-        if (input.readUInt32() != kRequestMagic)
-            return false;
-        const uint32_t kind = input.readUInt32();
-        if (kind != uint32_t(Kind::Probe) && kind != uint32_t(Kind::Decode))
-            return false;
-        request.kind = Kind(kind);
-        request.maxSampleBytes = input.readUInt64();
-        request.measureUnstated = input.readBool8();
-        request.name = input.readString();
-        return !input.hasMore() && request.name.size() <= kMaxNameBytes;
-    } catch (const BinaryInput::EndOfData&) {
+    AnswerStream::Reader in(static_cast<const uint8_t*>(data), size);
+    uint32_t magic = 0, kind = 0;
+    if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) ||
+        (kind != uint32_t(Kind::Probe) && kind != uint32_t(Kind::Decode)))
         return false;
-    }
+    request.kind = Kind(kind);
+    return in.u64(request.maxSampleBytes) && in.flag(request.measureUnstated) &&
+           in.terminated(request.name, kMaxNameBytes) && in.remaining() == 0;
 }
 
 std::string headerBytes(const Answer& answer) {
-    BinaryOutput output;
-    output.writeUInt32(kAnswerMagic);
-    output.writeUInt32(uint32_t(answer.refusal));
-    output.writeInt32(answer.refusalValue);
-    output.writeUInt32(answer.streamCount);
+    std::string bytes;
+    AnswerStream::Writer out(bytes);
+    out.u32(kAnswerMagic);
+    out.u32(uint32_t(answer.refusal));
+    out.i32(answer.refusalValue);
+    out.u32(answer.streamCount);
     const uint32_t listed = std::min<uint32_t>({answer.streamCount, kMaxListedStreams, uint32_t(answer.streamTypes.size())});
-    output.writeUInt32(listed);
+    out.u32(listed);
     for (uint32_t i = 0; i < listed; ++i)
-        output.writeInt32(answer.streamTypes[i]);
-    output.writeInt32(answer.audioStream);
-    output.writeString(answer.codecName.substr(0, kMaxCodecNameBytes));
-    output.writeInt32(answer.sampleRate);
-    output.writeInt32(answer.channels);
-    output.writeInt64(answer.statedMicroseconds);
-    output.writeInt64(answer.lengthMicroseconds);
-    output.writeUInt64(answer.sampleValues);
-    output.writeBool8(answer.cut);
-    output.writeBool8(answer.endedEarly);
-    output.writeInt32(answer.endError);
-    output.writeUInt32(answer.skippedCount);
+        out.i32(answer.streamTypes[i]);
+    out.i32(answer.audioStream);
+    out.terminated(answer.codecName, kMaxCodecNameBytes);
+    out.i32(answer.sampleRate);
+    out.i32(answer.channels);
+    out.i64(answer.statedMicroseconds);
+    out.i64(answer.lengthMicroseconds);
+    out.u64(answer.sampleValues);
+    out.flag(answer.cut);
+    out.flag(answer.endedEarly);
+    out.i32(answer.endError);
+    out.u32(answer.skippedCount);
     const uint32_t skips = std::min<uint32_t>({answer.skippedCount, kMaxListedSkips, uint32_t(answer.skips.size())});
-    output.writeUInt32(skips);
+    out.u32(skips);
     for (uint32_t i = 0; i < skips; ++i) {
-        output.writeInt64(answer.skips[i].atMicroseconds);
-        output.writeInt32(answer.skips[i].error);
+        out.i64(answer.skips[i].atMicroseconds);
+        out.i32(answer.skips[i].error);
     }
-    output.writeUInt32(answer.changedLayoutFrames);
-    output.writeUInt32(kAnswerEnd);
-    return bytesOf(output);
+    out.u32(answer.changedLayoutFrames);
+    out.u32(kAnswerEnd);
+    return bytes;
 }
+
+namespace {
+
+// The header's fields, in headerBytes' order; false where one does not
+// read or is out of range.
+bool readHeader(AnswerStream::Reader& in, Answer& answer) {
+    uint32_t magic = 0, refusal = 0, listed = 0, skips = 0, end = 0;
+    if (!in.u32(magic) || magic != kAnswerMagic || !in.u32(refusal) || refusal > uint32_t(Refusal::Last))
+        return false;
+    answer.refusal = Refusal(refusal);
+    if (!in.i32(answer.refusalValue) || !in.u32(answer.streamCount) || !in.u32(listed) ||
+        listed > kMaxListedStreams || listed > answer.streamCount)
+        return false;
+    for (uint32_t i = 0; i < listed; ++i) {
+        int32_t type = 0;
+        if (!in.i32(type) || type < kMinMediaType || type > kMaxMediaType)
+            return false;
+        answer.streamTypes.push_back(type);
+    }
+    if (!in.i32(answer.audioStream) || !in.terminated(answer.codecName, kMaxCodecNameBytes) ||
+        !in.i32(answer.sampleRate) || !in.i32(answer.channels) || !in.i64(answer.statedMicroseconds) ||
+        !in.i64(answer.lengthMicroseconds) || !in.u64(answer.sampleValues) || !in.flag(answer.cut) ||
+        !in.flag(answer.endedEarly) || !in.i32(answer.endError) || !in.u32(answer.skippedCount) || !in.u32(skips) ||
+        skips > kMaxListedSkips || skips > answer.skippedCount)
+        return false;
+    for (uint32_t i = 0; i < skips; ++i) {
+        Skip skip;
+        if (!in.i64(skip.atMicroseconds) || !in.i32(skip.error) || skip.atMicroseconds < 0)
+            return false;
+        answer.skips.push_back(skip);
+    }
+    return in.u32(answer.changedLayoutFrames) && in.u32(end) && end == kAnswerEnd;
+}
+
+} // namespace
 
 bool readAnswer(const uint8_t* data, size_t size, const Request& request, Answer& answer, std::string& why) {
     answer = Answer();
     why = "the reader's answer is damaged";
-    try {
-        BinaryInput input(data, int64(std::min<uint64_t>(size, kSamplesOffset)), G3D_LITTLE_ENDIAN, false, false);
-        if (input.readUInt32() != kAnswerMagic)
-            return false;
-        const uint32_t refusal = input.readUInt32();
-        if (refusal > uint32_t(Refusal::Last))
-            return false;
-        answer.refusal = Refusal(refusal);
-        answer.refusalValue = input.readInt32();
-        answer.streamCount = input.readUInt32();
-        const uint32_t listed = input.readUInt32();
-        if (listed > kMaxListedStreams || listed > answer.streamCount)
-            return false;
-        for (uint32_t i = 0; i < listed; ++i) {
-            const int32_t type = input.readInt32();
-            if (type < kMinMediaType || type > kMaxMediaType)
-                return false;
-            answer.streamTypes.push_back(type);
-        }
-        answer.audioStream = input.readInt32();
-        answer.codecName = input.readString();
-        answer.sampleRate = input.readInt32();
-        answer.channels = input.readInt32();
-        answer.statedMicroseconds = input.readInt64();
-        answer.lengthMicroseconds = input.readInt64();
-        answer.sampleValues = input.readUInt64();
-        answer.cut = input.readBool8();
-        answer.endedEarly = input.readBool8();
-        answer.endError = input.readInt32();
-        answer.skippedCount = input.readUInt32();
-        const uint32_t skips = input.readUInt32();
-        if (skips > kMaxListedSkips || skips > answer.skippedCount)
-            return false;
-        for (uint32_t i = 0; i < skips; ++i) {
-            Skip skip;
-            skip.atMicroseconds = input.readInt64();
-            skip.error = input.readInt32();
-            if (skip.atMicroseconds < 0)
-                return false;
-            answer.skips.push_back(skip);
-        }
-        answer.changedLayoutFrames = input.readUInt32();
-        if (input.readUInt32() != kAnswerEnd)
-            return false;
-    } catch (const BinaryInput::EndOfData&) {
+    AnswerStream::Reader in(data, std::min<uint64_t>(size, kSamplesOffset));
+    if (!readHeader(in, answer))
         return false;
-    }
-    if (answer.codecName.size() > kMaxCodecNameBytes || !printable(answer.codecName) ||
-        answer.statedMicroseconds < -1 || answer.lengthMicroseconds < 0)
+    if (!printable(answer.codecName) || answer.statedMicroseconds < -1 || answer.lengthMicroseconds < 0)
         return false;
     const bool accepted = answer.refusal == Refusal::None;
     if (accepted && (answer.audioStream < 0 || uint32_t(answer.audioStream) >= answer.streamCount ||

@@ -1,5 +1,6 @@
 #include "Base/PictureAnswer.h"
 
+#include "Base/AnswerStream.h"
 #include "Base/Image.h"
 #include "Base/PictureFile.h"
 #include "Base/PsdLayerRecords.h"
@@ -56,52 +57,8 @@ unsigned bitsOfType(uint32_t type, uint32_t bitmapBits) {
     }
 }
 
-class Writer {
-public:
-    explicit Writer(const AnswerSink& sink) : m_sink(sink) {}
-    void bytes(const void* data, size_t size) {
-        if (m_ok && size > 0)
-            m_ok = m_sink(data, size);
-    }
-    void u8(uint8_t value) { bytes(&value, 1); }
-    void u32(uint32_t value) { bytes(&value, 4); }
-    void u64(uint64_t value) { bytes(&value, 8); }
-    bool ok() const { return m_ok; }
-
-private:
-    const AnswerSink& m_sink;
-    bool m_ok = true;
-};
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_at(data), m_left(size) {}
-    bool bytes(void* out, size_t size) {
-        if (size > m_left)
-            return false;
-        if (size > 0)
-            std::memcpy(out, m_at, size);
-        m_at += size;
-        m_left -= size;
-        return true;
-    }
-    bool u8(uint8_t& value) { return bytes(&value, 1); }
-    bool u32(uint32_t& value) { return bytes(&value, 4); }
-    bool u64(uint64_t& value) { return bytes(&value, 8); }
-    const uint8_t* at() const { return m_at; }
-    size_t remaining() const { return m_left; }
-    bool skip(size_t size) {
-        if (size > m_left)
-            return false;
-        m_at += size;
-        m_left -= size;
-        return true;
-    }
-
-private:
-    const uint8_t* m_at;
-    size_t m_left;
-};
+using AnswerStream::Writer;
+using Input = AnswerStream::Reader;
 
 // libtiff's first error of the current request, when keepDecoderLines
 // routes its lines here.
@@ -150,39 +107,35 @@ uint64_t maxAnswerBytes(const Request& request) {
 }
 
 std::string requestBytes(const Request& request) {
-    std::string out;
-    const auto add = [&](const void* data, size_t size) { out.append(static_cast<const char*>(data), size); };
-    const uint32_t magic = kRequestMagic, kind = uint32_t(request.kind),
-                   length = uint32_t(std::min(request.path.size(), kMaxPathBytes + 1));
-    const uint64_t maxPixels = request.maxPixels;
-    add(&magic, 4);
-    add(&kind, 4);
-    add(&maxPixels, 8);
-    add(&length, 4);
-    add(request.path.data(), length);
-    return out;
+    std::string bytes;
+    Writer out(bytes);
+    out.u32(kRequestMagic);
+    out.u32(uint32_t(request.kind));
+    out.u64(request.maxPixels);
+    // One byte past the longest, so that a longer path is refused.
+    out.text(request.path, uint32_t(kMaxPathBytes + 1));
+    return bytes;
 }
 
 bool readRequest(const void* data, size_t size, Request& request) {
     Input in(static_cast<const uint8_t*>(data), size);
-    uint32_t magic = 0, kind = 0, length = 0;
+    uint32_t magic = 0, kind = 0;
     uint64_t maxPixels = 0;
+    std::string path;
     if (!in.u32(magic) || magic != kRequestMagic || !in.u32(kind) || (kind < uint32_t(Kind::Picture) || kind > uint32_t(Kind::Layers)) ||
-        !in.u64(maxPixels) || !in.u32(length) || length == 0 || length > kMaxPathBytes || in.remaining() != length)
+        !in.u64(maxPixels) || !in.text(path, uint32_t(kMaxPathBytes)) || path.empty() || in.remaining() != 0)
         return false;
     request.kind = Kind(kind);
     request.maxPixels = maxPixels;
-    request.path.assign(reinterpret_cast<const char*>(in.at()), length);
+    request.path = std::move(path);
     return request.path.find('\0') == std::string::npos;
 }
 
 bool writeRefusal(const std::string& refusal, const AnswerSink& sink) {
     Writer out(sink);
-    const std::string cut = refusal.substr(0, kMaxTextBytes);
     out.u32(kAnswerMagic);
     out.u8(0);
-    out.u32(uint32_t(cut.size()));
-    out.bytes(cut.data(), cut.size());
+    out.text(refusal, kMaxTextBytes);
     out.u32(kAnswerEnd);
     return out.ok();
 }
@@ -283,13 +236,9 @@ bool readPicture(const uint8_t* data, size_t size, const Request& request, fipIm
         return false;
     }
     if (outcome == 0) {
-        uint32_t length = 0;
-        if (!in.u32(length) || length == 0 || length > kMaxTextBytes || length > in.remaining()) {
-            error += damaged(request.path);
-            return false;
-        }
-        std::string refusal(reinterpret_cast<const char*>(in.at()), length);
-        if (!in.skip(length) || !in.u32(end) || end != kAnswerEnd || in.remaining() != 0) {
+        std::string refusal;
+        if (!in.text(refusal, kMaxTextBytes) || refusal.empty() || !in.u32(end) || end != kAnswerEnd ||
+            in.remaining() != 0) {
             error += damaged(request.path);
             return false;
         }
@@ -301,11 +250,10 @@ bool readPicture(const uint8_t* data, size_t size, const Request& request, fipIm
     }
     uint32_t type = 0, width = 0, height = 0, bits = 0, pitch = 0, red = 0, green = 0, blue = 0, colours = 0;
     if (!in.u32(type) || !in.u32(width) || !in.u32(height) || !in.u32(bits) || !in.u32(pitch) || !in.u32(red) ||
-        !in.u32(green) || !in.u32(blue) || !in.u32(colours) || width == 0 || height == 0 ||
+        !in.u32(green) || !in.u32(blue) || !in.count(colours, sizeof(RGBQUAD)) || width == 0 || height == 0 ||
         uint64_t(width) * height > request.maxPixels || bitsOfType(type, bits) != bits || bits == 0 ||
         pitch != ((uint64_t(width) * bits + 31) / 32) * 4 ||
-        colours != (type == FIT_BITMAP && bits <= 8 ? (1u << bits) : 0u) ||
-        size_t(colours) * sizeof(RGBQUAD) > in.remaining()) {
+        colours != (type == FIT_BITMAP && bits <= 8 ? (1u << bits) : 0u)) {
         error += damaged(request.path);
         return false;
     }
@@ -315,8 +263,7 @@ bool readPicture(const uint8_t* data, size_t size, const Request& request, fipIm
     RGBQUAD background{};
     uint32_t dotsX = 0, dotsY = 0;
     uint64_t pixelBytes = 0;
-    if (!in.bytes(palette.data(), palette.size() * sizeof(RGBQUAD)) || !in.u32(transparent) || transparent > 256 ||
-        transparent > in.remaining()) {
+    if (!in.bytes(palette.data(), palette.size() * sizeof(RGBQUAD)) || !in.count(transparent, 1) || transparent > 256) {
         error += damaged(request.path);
         return false;
     }
@@ -328,8 +275,8 @@ bool readPicture(const uint8_t* data, size_t size, const Request& request, fipIm
         error += damaged(request.path);
         return false;
     }
-    const uint8_t* pixels = in.at();
-    if (!in.skip(size_t(pixelBytes)) || !in.u32(end) || end != kAnswerEnd) {
+    const uint8_t* pixels = nullptr;
+    if (!in.view(size_t(pixelBytes), pixels) || !in.u32(end) || end != kAnswerEnd) {
         error += damaged(request.path);
         return false;
     }

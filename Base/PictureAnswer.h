@@ -5,9 +5,10 @@
 // program reads the answer as outside input: every size and length is
 // checked against what remains and against the request's bound.
 
+#include "Base/AnswerStream.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class fipImage;
@@ -46,12 +47,6 @@ inline constexpr size_t kMaxPathBytes = 4096;
 // The longest request, its path included.
 inline constexpr size_t kMaxRequestBytes = 24 + kMaxPathBytes;
 
-// What the reader says on the socket: that it took a request (before it
-// reads the file), then whether it wrote the answer.
-inline constexpr char kTaken = 2;
-inline constexpr char kWritten = 0;
-inline constexpr char kNotWritten = 1;
-
 // The largest answer a request allows: the refusal's longest line, or a
 // picture within its bound with its palette and transparency table. An
 // answer larger than this is no answer to it, and is never mapped.
@@ -61,9 +56,8 @@ uint64_t maxAnswerBytes(const Request& request);
 std::string requestBytes(const Request& request);
 bool readRequest(const void* data, size_t size, Request& request);
 
-// Where the answer goes: called with each run of bytes in order; false
-// stops the writing.
-using AnswerSink = std::function<bool(const void* data, size_t size)>;
+// Where the answer goes.
+using AnswerSink = AnswerStream::Sink;
 
 // The reading function of the reader program: decodes what the request
 // asks for and writes the answer, the picture or the refusal's line, to

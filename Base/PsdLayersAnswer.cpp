@@ -1,9 +1,9 @@
 #include "Base/PsdLayersAnswer.h"
 
+#include "Base/AnswerStream.h"
 #include "Base/PsdTypeTool.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace G3D {
 namespace PsdLayersAnswer {
@@ -13,80 +13,8 @@ namespace {
 constexpr uint32_t kMagic = 0x31414C51; // "QLA1"
 constexpr uint32_t kEnd = 0x444E4551;   // "QEND"
 
-class Writer {
-public:
-    explicit Writer(const Sink& sink) : m_sink(sink) {}
-    void bytes(const void* data, size_t size) {
-        if (m_ok && size > 0)
-            m_ok = m_sink(data, size);
-    }
-    void u8(uint8_t value) { bytes(&value, 1); }
-    void u16(uint16_t value) { bytes(&value, 2); }
-    void u32(uint32_t value) { bytes(&value, 4); }
-    void i32(int32_t value) { bytes(&value, 4); }
-    void u64(uint64_t value) { bytes(&value, 8); }
-    void f64(double value) { bytes(&value, 8); }
-    void text(const std::string& value, uint32_t most) {
-        const uint32_t size = uint32_t(std::min<size_t>(value.size(), most));
-        u32(size);
-        bytes(value.data(), size);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    const Sink& m_sink;
-    bool m_ok = true;
-};
-
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_at(data), m_left(size) {}
-    bool bytes(void* out, size_t size) {
-        if (size > m_left)
-            return false;
-        if (size > 0)
-            std::memcpy(out, m_at, size);
-        m_at += size;
-        m_left -= size;
-        return true;
-    }
-    bool u8(uint8_t& v) { return bytes(&v, 1); }
-    bool u16(uint16_t& v) { return bytes(&v, 2); }
-    bool u32(uint32_t& v) { return bytes(&v, 4); }
-    bool i32(int32_t& v) { return bytes(&v, 4); }
-    bool u64(uint64_t& v) { return bytes(&v, 8); }
-    bool f64(double& v) { return bytes(&v, 8); }
-    bool flag(bool& v) {
-        uint8_t b = 0;
-        if (!u8(b) || b > 1)
-            return false;
-        v = b == 1;
-        return true;
-    }
-    bool text(std::string& out, uint32_t most) {
-        uint32_t size = 0;
-        if (!u32(size) || size > most || size > m_left)
-            return false;
-        out.assign(reinterpret_cast<const char*>(m_at), size);
-        m_at += size;
-        m_left -= size;
-        return true;
-    }
-    // size bytes left where they are; false when fewer remain.
-    bool view(size_t size, const uint8_t*& at) {
-        if (size > m_left)
-            return false;
-        at = m_at;
-        m_at += size;
-        m_left -= size;
-        return true;
-    }
-    size_t remaining() const { return m_left; }
-
-private:
-    const uint8_t* m_at;
-    size_t m_left;
-};
+using AnswerStream::Reader;
+using AnswerStream::Writer;
 
 bool inReach(int32_t v) { return v >= -PsdLayerRecords::kMaxCoordinate && v <= PsdLayerRecords::kMaxCoordinate; }
 
@@ -128,7 +56,7 @@ bool readNode(Reader& in, PTValue& node, int depth, uint64_t& nodes) {
     switch (kind) {
     case PTValue::String: return in.text(node.string, kMaxTreeStringBytes);
     case PTValue::Dictionary:
-        if (!in.u32(count) || count > in.remaining() / kMinEntryBytes)
+        if (!in.count(count, kMinEntryBytes))
             return false;
         for (uint32_t i = 0; i < count; ++i) {
             std::string key;
@@ -139,7 +67,7 @@ bool readNode(Reader& in, PTValue& node, int depth, uint64_t& nodes) {
         }
         return true;
     case PTValue::Array:
-        if (!in.u32(count) || count > in.remaining() / kMinElementBytes)
+        if (!in.count(count, kMinElementBytes))
             return false;
         node.array.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {

@@ -9,12 +9,12 @@
 // answer as outside input: every count and length is checked against what
 // remains and against the request's bound.
 
+#include "Base/AnswerStream.h"
 #include "Base/PSDTextEngine.h"
 #include "Base/PsdLayerRecords.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,7 @@ inline constexpr uint32_t kMaxTreeStringBytes = uint32_t(PsdLayerRecords::kMaxTe
 // A text tree nests no deeper than the engine data's parser lets it.
 inline constexpr int kMaxTreeDepth = FMPSDTextEngineParser::kMaxNestingDepth + 1;
 
-using Sink = std::function<bool(const void* data, size_t size)>;
+using Sink = AnswerStream::Sink;
 
 // What the reader read: layers, or no layers and errors saying why (with
 // the log either way). False when the sink refused a write.

@@ -110,6 +110,12 @@ bool openRegularFile(const std::string& path, FileDescriptor& file, uint64_t& si
 // whole or not at all (false).
 bool sendWithDescriptors(int socket, const std::string& bytes, int first, int second);
 
+// What a reader says on its socket for each request: that it took it
+// (before it reads the file), then whether it wrote the answer.
+inline constexpr char kTaken = 2;
+inline constexpr char kWritten = 0;
+inline constexpr char kNotWritten = 1;
+
 // The next such message, as a reader takes it: its bytes (at most size) and
 // its two descriptors; its length, or -1 at the socket's end or for a
 // message that is not one (cut short, or carrying other than two

@@ -2,8 +2,8 @@
 // program, one after another, under the limits the program set before
 // starting it. Each request comes on descriptor 3 (a local socket of
 // packets) with two descriptors: the media file the program opened and the
-// shared memory its answer goes in. The reader writes the answer there and
-// says so with one byte. It ends when the program closes its end. It writes
+// shared memory its answer goes in. The reader says it took the request,
+// writes the answer there and says so with one byte. It ends when the program closes its end. It writes
 // nothing else.
 
 #include "Base/ClipAnswer.h"
@@ -46,6 +46,8 @@ bool nextRequest(G3D::ClipAnswer::Request& request, int& file, int& answer) {
     return true;
 }
 
+bool say(char byte) { return send(kRequests, &byte, 1, MSG_NOSIGNAL) == 1; }
+
 } // namespace
 
 int main(int argc, char**) {
@@ -66,11 +68,12 @@ int main(int argc, char**) {
     G3D::ClipAnswer::Request request;
     int file = -1, answer = -1;
     while (nextRequest(request, file, answer)) {
+        if (!say(G3D::ReaderProcess::kTaken))
+            break;
         const bool written = G3D::ClipDecoder::answerOf(request, file, answer);
         close(file);
         close(answer);
-        const char said = written ? 0 : 1;
-        if (send(kRequests, &said, 1, MSG_NOSIGNAL) != 1)
+        if (!say(written ? G3D::ReaderProcess::kWritten : G3D::ReaderProcess::kNotWritten))
             break;
     }
     _exit(0);

@@ -63,13 +63,13 @@ int main(int argc, char**) {
     G3D::PictureAnswer::Request request;
     int answer = -1;
     while (nextRequest(request, answer)) {
-        if (!say(G3D::PictureAnswer::kTaken))
+        if (!say(G3D::ReaderProcess::kTaken))
             break;
         const bool written = G3D::PictureAnswer::answerOf(
             request, [&](const void* data, size_t size) { return G3D::writeAll(answer, data, size) == 0; });
         close(answer);
         close(request.file);
-        if (!say(written ? G3D::PictureAnswer::kWritten : G3D::PictureAnswer::kNotWritten))
+        if (!say(written ? G3D::ReaderProcess::kWritten : G3D::ReaderProcess::kNotWritten))
             break;
     }
     _exit(0);

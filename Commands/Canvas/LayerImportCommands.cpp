@@ -2,6 +2,7 @@
 
 #include "App/App/Application.h"
 #include "Base/FileSystem.h"
+#include "Base/ReaderProcess.h"
 #include "Commands/Canvas/CanvasCommandSteps.h"
 #include "Core/Canvas.h"
 #include "Core/Guid.h"
@@ -126,6 +127,11 @@ void NewLayerFromImageFileCommand::readFiles() {
     // file is not read (the file missing included).
     std::string why;
     auto image = std::make_shared<SimpleImage>(filePath_, &why);
+    // A read the user cancelled keeps nothing: the next execution reads again.
+    if (G3D::ReaderProcess::cancelled()) {
+        read_ = false;
+        return;
+    }
     if (!image->data || image->channels() != 4) {
         readRefusal_ = why.empty() ? "The picture cannot be read: " + filePath_ + "\n" : why;
         return;
@@ -270,6 +276,11 @@ void NewLayersFromLayeredImageFileCommand::readFiles() {
     if (fileMissing_) return;
     PSD reader;
     file_.reset(reader.load(filePath_, readErrors_));
+    if (G3D::ReaderProcess::cancelled()) {
+        read_ = false;
+        file_.reset();
+        readErrors_.clear();
+    }
 }
 
 void NewLayersFromLayeredImageFileCommand::undo() {

@@ -8,7 +8,8 @@
 // canvas; with centre and a non-zero x or y it is centred on (x, y). Every
 // execution reads the file again: readFiles reads it ahead (the workspace
 // runs it on a worker before exec and redo), else the execution itself does;
-// nothing read is kept between executions. The layers they make get the
+// nothing read is kept between executions, nor by a read the user cancelled
+// (ReaderProcess::cancelled), after which the files are read again. The layers they make get the
 // same uuids every time, so later commands in the redo queue still find
 // them.
 //

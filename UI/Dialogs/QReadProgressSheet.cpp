@@ -1,5 +1,6 @@
 #include "UI/Dialogs/QReadProgressSheet.h"
 
+#include "Base/ReaderProcess.h"
 #include "Core/Log.h"
 #include "Core/ThreadPool.h"
 #include "UI/QCustomApplication.h"
@@ -10,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -36,6 +39,9 @@ namespace {
 // only, as is the list of them by key.
 struct Reading {
     std::vector<QPointer<QReadProgressSheet>> sheets;
+    // Set once no sheet waits for the read any more: the readers it waits
+    // for are stopped (its worker's ReaderProcess::CancelScope).
+    std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
 };
 std::map<const void*, std::shared_ptr<Reading>>& readings() {
     static std::map<const void*, std::shared_ptr<Reading>> underWay;
@@ -55,13 +61,16 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
         return true;
     }
     QReadProgressSheet sheet(g_customApplication->currentWorkSpaceWindow(), label);
-    std::shared_ptr<Reading>& reading = readings()[key];
-    if (!reading) {
-        reading = std::make_shared<Reading>();
+    std::shared_ptr<Reading>& entry = readings()[key];
+    if (!entry) {
+        entry = std::make_shared<Reading>();
         // The worker reaches the sheets only through the interface thread's
         // event queue, where one already gone (cancelled) is seen as gone.
-        pool->AddJob([read = std::move(read), key]() mutable {
-            read();
+        pool->AddJob([read = std::move(read), key, cancelled = entry->cancelled]() mutable {
+            {
+                const G3D::ReaderProcess::CancelScope scope(cancelled.get());
+                read();
+            }
             // What read owns lives until its key is free again, so that no
             // new thing made at the same address is taken for it.
             QMetaObject::invokeMethod(
@@ -84,9 +93,18 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
                 Qt::QueuedConnection);
         });
     }
+    // The entry may leave the list while the sheet shows.
+    const std::shared_ptr<Reading> reading = entry;
     reading->sheets.emplace_back(&sheet);
     if (sheet.exec() == QDialog::Accepted)
         return true;
+    std::vector<QPointer<QReadProgressSheet>>& sheets = reading->sheets;
+    sheets.erase(
+        std::remove_if(sheets.begin(), sheets.end(),
+                       [&](const QPointer<QReadProgressSheet>& waiting) { return !waiting || waiting == &sheet; }),
+        sheets.end());
+    if (sheets.empty())
+        reading->cancelled->store(true);
     logStream() << "Read cancelled: " << label.toStdString() << "\n";
     return false;
 }

@@ -2,8 +2,9 @@
 // A read of users' files that the interface waits for without stopping: the
 // read runs on the application's picture-reading pool while this sheet shows
 // with its Cancel button, the event loop turning all along. Cancel ends the
-// wait at once; the read then runs to its end on its worker (a reader's time
-// limit bounds it) and what it read goes with it, applied nowhere.
+// wait at once and stops the readers the read waits for (within 50 ms, not
+// retried); the read then ends on its worker and what it read goes with it,
+// applied nowhere.
 
 #include <QDialog>
 
@@ -19,7 +20,7 @@ public:
     // Runs read off the interface thread and returns once it has ended
     // (true) or the user cancelled (false). read must own what it writes, as
     // it may outlive this call. A read of the same key that a cancel left
-    // running is waited for again instead of started beside it, so that two
+    // ending is waited for again instead of started beside it, so that two
     // never write the same thing. Without the application's pool (some
     // tests) read runs here, at once.
     static bool run(const QString& label, const void* key, std::function<void()> read);

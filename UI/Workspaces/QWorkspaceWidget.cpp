@@ -392,14 +392,16 @@ bool QWorkspaceWidget::readCommandFiles(const std::shared_ptr<Command>& command)
         command->readFiles();
         return true;
     }
-    // A read a cancel left running still writes into the command: it is
-    // waited for again before anything of the command is looked at.
-    if (!QReadProgressSheet::underWay(command.get()) && !command->readsFiles())
-        return true;
     std::string label;
     command->label(label);
-    return QReadProgressSheet::run(QString::fromStdString(label) + QStringLiteral("..."), command.get(),
-                                   [command] { command->readFiles(); });
+    const QString text = QString::fromStdString(label) + QStringLiteral("...");
+    const auto read = [command] { command->readFiles(); };
+    // A read a cancel left ending still writes into the command: it is
+    // waited for before anything of the command is looked at. What a
+    // cancelled read read is kept by nothing, so the files are read again.
+    if (QReadProgressSheet::underWay(command.get()) && !QReadProgressSheet::run(text, command.get(), read))
+        return false;
+    return !command->readsFiles() || QReadProgressSheet::run(text, command.get(), read);
 }
 
 void QWorkspaceWidget::execAndAddUndoPoint(std::shared_ptr<Command> command, const std::string& editType) {

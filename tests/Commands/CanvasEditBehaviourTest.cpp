@@ -7,6 +7,7 @@
 #include "tests/Support/BoundedChild.h"
 #include "tests/Support/HostilePictures.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "App/Viewport/ViewportInputBase.h"
+#include "Base/ReaderProcess.h"
 #include "Commands/Canvas/EffectCommands.h"
 #include "Commands/Canvas/FillLayerCommands.h"
 #include "Commands/Canvas/FillToolCommand.h"
@@ -143,6 +145,29 @@ TEST_F(CanvasEdit, ImportWithResizeCanvasTakesTheImageSize) {
                                   "");
     EXPECT_EQ(canvas->width(), 100);
     EXPECT_EQ(canvas->height(), 50);
+}
+
+// A read the user cancelled keeps nothing: the command still has its file
+// to read, and a later read and run import it.
+TEST_F(CanvasEdit, ACancelledReadKeepsNothingAndTheNextReadImports) {
+    const std::string layered = std::string(QUARVEL_SOURCE_DIR) + "/tests/fixtures/psd/ag-psd-groups.psd";
+    const std::shared_ptr<Command> commands[] = {
+        std::make_shared<NewLayerFromImageFileCommand>(panel->uuid(), writeMarkerPng(tempDir, "Cancelled.png"), true,
+                                                       false, 0, 0),
+        std::make_shared<NewLayersFromLayeredImageFileCommand>(panel->uuid(), layered, true, false, 0, 0, true, true)};
+    for (const std::shared_ptr<Command>& command : commands) {
+        const std::atomic<bool> cancelled{true};
+        {
+            const G3D::ReaderProcess::CancelScope scope(&cancelled);
+            command->readFiles();
+        }
+        EXPECT_TRUE(command->readsFiles());
+        command->readFiles();
+        EXPECT_FALSE(command->readsFiles());
+        workspace.execAndAddUndoPoint(command, "");
+        EXPECT_TRUE(command->madeChanges());
+    }
+    EXPECT_TRUE(workspace.reports.empty());
 }
 
 TEST_F(CanvasEdit, ALayeredFileTheReaderCannotReadReportsItsName) {

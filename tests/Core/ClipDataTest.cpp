@@ -4,6 +4,7 @@
 #include "Base/StringUtils.h"
 #include "Core/Log.h"
 #include "tests/Core/AudioFixtures.h"
+#include "tests/Core/ReaderChildren.h"
 #include "tests/Support/BoundedChild.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 namespace ClipDataTestCases {
@@ -634,6 +637,33 @@ TEST_F(ClipDataTest, TheProgramsEndStopsADecodeAtOnce) {
     });
     EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
     EXPECT_EQ(outcome.code, 0);
+}
+
+// A warm reader ended or stopped from outside while it idles costs no clip:
+// the next clip finds it ended, or not taking the request, and is read by a
+// fresh reader, and the old one is reaped.
+TEST_F(ClipDataTest, AnIdleReaderEndedOrStoppedFromOutsideCostsNoClip) {
+    for (int signal : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE(signal);
+        // In a child of its own, whose readers are its own.
+        const BoundedChild::Outcome outcome = BoundedChild::run(1u << 30, 20, [&] {
+            ClipData first(path("stereo48k.wav"));
+            first.loadClip();
+            const std::vector<pid_t> readers = ReaderChildren::named("QuarvelClip");
+            if (first.isFailed() || readers.size() != 1)
+                return 1;
+            if (kill(readers[0], signal) != 0)
+                return 2;
+            ClipData second(path("mono22k.wav"));
+            second.loadClip();
+            if (second.isFailed() || !second.bufferClipMaxBytes(0))
+                return 3;
+            const std::vector<pid_t> after = ReaderChildren::named("QuarvelClip");
+            return after.size() == 1 && after[0] != readers[0] ? 0 : 4;
+        });
+        EXPECT_TRUE(outcome.exited) << "stopped by signal " << outcome.signal;
+        EXPECT_EQ(outcome.code, 0);
+    }
 }
 
 TEST_F(ClipDataTest, APipeOrADeviceIsRefusedAtOnce) {

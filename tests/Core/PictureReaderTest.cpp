@@ -1,6 +1,7 @@
 #include "Base/Image.h"
 #include "Base/PictureAnswer.h"
 #include "Base/PictureReader.h"
+#include "tests/Core/ReaderChildren.h"
 
 #include <FreeImage.h>
 #include <FreeImagePlus.h>
@@ -47,22 +48,7 @@ std::string fingerprint(fipImage& image) {
 }
 
 // The picture reader program's processes, children of this one.
-std::vector<pid_t> pictureReaders() {
-    std::vector<pid_t> out;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
-        std::ifstream children(task.path() / "children");
-        long pid = 0;
-        while (children >> pid) {
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            comm >> name;
-            if (name.rfind("QuarvelPicture", 0) == 0)
-                out.push_back(pid_t(pid));
-        }
-    }
-    return out;
-}
+std::vector<pid_t> pictureReaders() { return ReaderChildren::named("QuarvelPicture"); }
 
 class PictureReaderTest : public ::testing::Test {
 protected:

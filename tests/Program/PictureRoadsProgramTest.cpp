@@ -18,9 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/Support/ClipboardOwner.h"
 
@@ -61,6 +65,38 @@ QString slowReader() {
     return "sleep " + QString::number(kReaderWaitMs / 1000) + "\nexec '" +
            CopiedProgram::built("QuarvelPictureReader") + "' \"$@\"\n";
 }
+
+// The slow stand-in, recording in $HOME/reader-pids its process id as it
+// starts and "woke" once its wait is over.
+const char* const kReaderPids = "/reader-pids";
+QString recordingSlowReader() {
+    return QString("echo $$ >> \"$HOME") + kReaderPids + "\"\nsleep " + QString::number(kReaderWaitMs / 1000) +
+           "\necho woke >> \"$HOME" + kReaderPids + "\"\nexec '" + CopiedProgram::built("QuarvelPictureReader") +
+           "' \"$@\"\n";
+}
+
+// What the recording stand-ins wrote: their process ids, and whether one
+// woke from its wait.
+struct RecordedReaders {
+    std::vector<pid_t> pids;
+    bool woke = false;
+};
+RecordedReaders recordedReaders(const QString& home) {
+    RecordedReaders out;
+    QFile file(home + kReaderPids);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        bool number = false;
+        const long pid = line.trimmed().toLong(&number);
+        if (number && pid > 0)
+            out.pids.push_back(pid_t(pid));
+        out.woke = out.woke || line.trimmed() == "woke";
+    }
+    return out;
+}
+
+bool alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
 int panelFiles(const QString& folder) { return QDir(folder).entryList({"*.zqn"}, QDir::Files).size(); }
 
@@ -105,19 +141,28 @@ void layerImport(Running& run) {
 }
 
 // The two hostile pictures the header check admits, each slow to decode
-// even in the real reader, imported and cancelled one after the other.
+// even in the real reader, imported and cancelled one after the other:
+// each Cancel stops the reader at once, before its stand-in's wait is over,
+// and the next picture has a reader of its own.
 void layerImportCancelled(Running& run) {
     run.probe.setAction("a layer import cancelled");
+    const QString home = run.quarvel.home();
     int cancelled = 0;
     for (const char* name : {"bitfields.bmp", "scans.jpg"}) {
         SCOPED_TRACE(name);
         importAsLayer(run, name);
         ASSERT_FALSE(run.road.waitForWindow("Processing...").isEmpty()) << run.road.describe();
+        ASSERT_TRUE(run.quarvel.pollUntil([&] { return int(recordedReaders(home).pids.size()) == cancelled + 1; },
+                                          kTimeoutMs))
+            << "the import's reader did not start";
         StageProgram::screenshot("picture-road-reading");
         ASSERT_TRUE(run.road.press("Cancel")) << run.road.describe();
         ++cancelled;
         ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("Read cancelled: ") == cancelled; }, kTimeoutMs))
             << run.log().toStdString();
+        const pid_t reader = recordedReaders(home).pids.back();
+        EXPECT_TRUE(run.quarvel.pollUntil([&] { return !alive(reader); }, kTimeoutMs)) << "the reader was left running";
+        EXPECT_FALSE(recordedReaders(home).woke) << "the reader ran on after the Cancel";
     }
     // The reads end on their workers; what they read goes nowhere.
     ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().count("A cancelled read ended.") == 2; }, kTimeoutMs))
@@ -294,7 +339,7 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
 
     const Row rows[] = {
         {"layer import", slowReader(), layerImport},
-        {"layer import cancelled", slowReader(), layerImportCancelled},
+        {"layer import cancelled", recordingSlowReader(), layerImportCancelled},
         {"images as panels", slowReader(), imagesAsPanels},
         {"paste from another application", slowReader(), pasteFromAnotherApplication},
         {"paste never sent", slowReader(), pasteNeverSent},

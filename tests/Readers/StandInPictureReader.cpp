@@ -6,6 +6,7 @@
 // picture. Each start is recorded first in QUARVEL_STAND_IN_RECORD.
 
 #include "Base/PictureAnswer.h"
+#include "Base/ReaderProcess.h"
 #include "Base/ReaderSandbox.h"
 
 #include <fcntl.h>
@@ -39,7 +40,7 @@ int main() {
     while (recvmsg(3, &message, 0) > 0) {
         if (cmsghdr* c = CMSG_FIRSTHDR(&message))
             std::memcpy(given, CMSG_DATA(c), sizeof given);
-        const char taken = G3D::PictureAnswer::kTaken;
+        const char taken = G3D::ReaderProcess::kTaken;
         if (send(3, &taken, 1, MSG_NOSIGNAL) != 1)
             break;
         if (what == "exec") {
@@ -55,7 +56,7 @@ int main() {
         }
         ::close(given[0]);
         ::close(given[1]);
-        const char written = G3D::PictureAnswer::kWritten;
+        const char written = G3D::ReaderProcess::kWritten;
         if (send(3, &written, 1, MSG_NOSIGNAL) != 1)
             break;
         message.msg_controllen = sizeof control;
