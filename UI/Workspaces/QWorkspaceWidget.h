@@ -52,6 +52,7 @@ class ProjectSettings;
 class QApplicationPreferences;
 class Stage;
 class StageEntry;
+struct StageMapRead;
 class StageEntryModel;
 class StageModelReads;
 struct ModelRefusal;
@@ -265,6 +266,13 @@ public:
     // One line per model entry whose reference file is missing.
     QString missingStageAssetLines(Stage& stage);
     void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress);
+    // How the material maps a stage update begins are read: each on the
+    // picture-reading pool, made a texture here once it has answered (the
+    // window answering meanwhile, the map shown once it comes), or all of
+    // them behind the stage-model sheet, before the update returns (a stage
+    // layer drawn next has them).
+    enum class StageMapReads { InBackground, Awaited };
+    void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress, StageMapReads mapReads);
     // The model entries whose references are not loaded, split into one
     // entry per file not yet cached (read in parallel) and the rest (taken
     // from the cache afterwards).
@@ -489,6 +497,12 @@ public:
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
+    // Material maps (QWorkspaceWidgetStage.cpp): begins the reads of the
+    // stage's maps whose files are not loaded nor read already, and returns
+    // how many; a map's answer is made its texture by applyStageMapReads
+    // (with the stage context current), the stage then redrawn.
+    int readStageMaterialMaps(const std::shared_ptr<Panel>& panel, Stage& stage, StageMapReads how);
+    void applyStageMapReads(std::vector<StageMapRead>& reads);
     // The model entries a stage-model sheet is loading.
     std::set<std::shared_ptr<StageEntryModel>> m_stageModelsReading;
     // Commands running on the interface thread, and what waits for the
