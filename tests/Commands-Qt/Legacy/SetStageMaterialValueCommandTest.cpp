@@ -6,6 +6,8 @@
 
 #include "tests/Commands-Qt/Stage/StageCommandFixture.h"
 
+#include <QTest>
+
 namespace {
 
 class SetStageMaterialValueCommandTest : public StageCommandFixture {
@@ -227,7 +229,7 @@ protected:
         stage->addStageMaterial(wood);
         stage->setStageMaterialSelected(wood->uuid());
         workspace.updateStageElements(workspace.panel(), true);
-        ASSERT_NE(wood->diffuseTexture(), nullptr);
+        ASSERT_NE(awaitDiffuse(), nullptr);
         workspace.undoQueue().clear();
     }
     void TearDown() override {
@@ -242,6 +244,13 @@ protected:
         window.takeCentralWidget();
     }
     QString path(const char* name) const { return folder.filePath(QLatin1String(name)); }
+    // A map begun is read on the picture-reading pool and shows once the
+    // answer has come through the event loop: none before.
+    std::shared_ptr<G3D::Texture> awaitDiffuse() {
+        EXPECT_EQ(wood->diffuseTexture(), nullptr) << "a map shown before its read answered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wood->diffuseTexture() != nullptr; }, 30000));
+        return wood->diffuseTexture();
+    }
 
     QTemporaryDir folder;
     QWorkspaceWindow window;
@@ -266,20 +275,18 @@ TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedO
     workspace.addSetStageMaterialValueUndoPoint("setDiffuseFilename");
     wood->setDiffuseFilename(path("b.png").toStdString());
     workspace.updateStageElements(workspace.panel(), true);
-    const std::shared_ptr<G3D::Texture> second = wood->diffuseTexture();
+    const std::shared_ptr<G3D::Texture> second = awaitDiffuse();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
 
     workspace.undoCommand();
     EXPECT_EQ(wood->diffuseLibrary(), "");
     EXPECT_EQ(wood->diffuseFilename(), path("a.png").toStdString());
-    EXPECT_NE(wood->diffuseTexture(), nullptr);
-    EXPECT_NE(wood->diffuseTexture(), second);
+    EXPECT_NE(awaitDiffuse(), second);
     EXPECT_EQ(wood->specularTexture(), nullptr);
     workspace.redoCommand();
     EXPECT_EQ(wood->diffuseFilename(), path("b.png").toStdString());
-    EXPECT_NE(wood->diffuseTexture(), nullptr);
-    EXPECT_NE(wood->diffuseTexture(), second);
+    EXPECT_NE(awaitDiffuse(), second);
 }
 
 } // namespace SetStageMaterialValueCommandTestCases
