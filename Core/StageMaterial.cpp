@@ -22,11 +22,14 @@ struct MapSlot {
 
 const MapSlot kSlots[] = {
     {&StageMaterialData::diffuseTexture, &StageMaterialData::diffuseLibrary, &StageMaterialData::diffuseFilename,
-     &Spec::lambertianFilename, &Spec::lambertianTexture, G3D::UniversalMaterial::MapKind::Lambertian, "loadDiffuse: ", "clearDiffuse: "},
+     &Spec::lambertianFilename, &Spec::lambertianTexture, G3D::UniversalMaterial::MapKind::Lambertian,
+     "loadDiffuse: ", "clearDiffuse: "},
     {&StageMaterialData::specularTexture, &StageMaterialData::specularLibrary, &StageMaterialData::specularFilename,
-     &Spec::glossyFilename, &Spec::glossyTexture, G3D::UniversalMaterial::MapKind::Glossy, "loadSpecular: ", "clearSpecular: "},
+     &Spec::glossyFilename, &Spec::glossyTexture, G3D::UniversalMaterial::MapKind::Glossy,
+     "loadSpecular: ", "clearSpecular: "},
     {&StageMaterialData::normalTexture, &StageMaterialData::normalLibrary, &StageMaterialData::normalFilename,
-     &Spec::normalMapFilename, &Spec::normalMapTexture, G3D::UniversalMaterial::MapKind::Normal, "loadNormal: ", "clearNormal: "},
+     &Spec::normalMapFilename, &Spec::normalMapTexture, G3D::UniversalMaterial::MapKind::Normal,
+     "loadNormal: ", "clearNormal: "},
 };
 
 std::shared_ptr<G3D::UniversalMaterial> makeEngineMaterial(const std::string& uuid) {

@@ -241,8 +241,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& filename, Format forma
 }
 
 std::shared_ptr<const Texture::Decoded> Texture::decode(const std::string& filename, Dimension dimension,
-                                                        const Preprocess& preprocess, bool ours,
-                                                        std::string& errors) {
+                                                        const Preprocess& preprocess, bool ours, std::string& errors) {
     auto decoded = std::make_shared<Decoded>();
     decoded->filename = filename;
     decoded->dimension = dimension;

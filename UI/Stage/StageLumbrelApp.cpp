@@ -138,8 +138,8 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
     // which needs the stage context current; without one it gives nothing.
     G3D::UniversalMaterial::setTextureDecoder([](const std::string& path, G3D::UniversalMaterial::MapKind) {
         std::string errors;
-        std::shared_ptr<const G3D::Texture::Decoded> decoded =
-            G3D::Texture::decodeFile(path, G3D::Texture::Dimension::DIM_2D, G3D::Texture::Preprocess::defaults(), errors);
+        std::shared_ptr<const G3D::Texture::Decoded> decoded = G3D::Texture::decodeFile(
+            path, G3D::Texture::Dimension::DIM_2D, G3D::Texture::Preprocess::defaults(), errors);
         return G3D::UniversalMaterial::TextureUpload([decoded, errors]() -> std::shared_ptr<G3D::Texture> {
             std::string said = errors;
             std::shared_ptr<G3D::Texture> texture;
