@@ -187,6 +187,11 @@ TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondVa
 #include "Commands-Qt/WorkspaceModeCommands.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
+#include "Base/GL/StageTexture.h"
+#include "Core/ThreadPool.h"
+#include "UI/QCustomApplication.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -287,6 +292,39 @@ TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedO
     workspace.redoCommand();
     EXPECT_EQ(wood->diffuseFilename(), path("b.png").toStdString());
     EXPECT_NE(awaitDiffuse(), second);
+}
+
+
+// Reads that answer late: a map whose path changes again before the answer
+// shows the newest file only, the replaced answer dropped when it comes;
+// and a material removed meanwhile is not kept alive by its read, whose
+// answer then finds nothing to make a texture for.
+TEST_F(SetStageMaterialValueMapsTest, AMapReadAgainTakesTheNewestAnswerAndAMaterialGoneTakesNone) {
+    ThreadPool* pool = g_customApplication->pictureReadingPool();
+    ASSERT_TRUE(pool);
+    const auto settled = [&] {
+        pool->WaitAll();
+        QCoreApplication::processEvents();
+    };
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    wood->setDiffuseFilename(path("a.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    const std::shared_ptr<G3D::Texture> red = awaitDiffuse();
+    ASSERT_TRUE(red);
+    settled();
+    EXPECT_EQ(wood->diffuseTexture(), red);
+    EXPECT_GT(red->meanColor().r, 0.9f);
+    EXPECT_LT(red->meanColor().b, 0.1f);
+
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    const std::weak_ptr<StageMaterial> gone = wood;
+    ASSERT_TRUE(stage->removeStageMaterial(wood->uuid()));
+    wood.reset();
+    EXPECT_TRUE(gone.expired());
+    settled();
+    EXPECT_TRUE(gone.expired());
 }
 
 } // namespace SetStageMaterialValueCommandTestCases
