@@ -498,8 +498,9 @@ public:
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
     // Material maps (QWorkspaceWidgetStage.cpp): begins the reads of the
-    // stage's maps whose files are not loaded nor read already, and returns
-    // how many; a map's answer is made its texture by applyStageMapReads
+    // stage's maps whose files are not loaded nor read already (a map whose
+    // file is gone is cleared at once), and returns how many maps it began
+    // or cleared; a map's answer is made its texture by applyStageMapReads
     // (with the stage context current), the stage then redrawn.
     int readStageMaterialMaps(const std::shared_ptr<Panel>& panel, Stage& stage, StageMapReads how);
     void applyStageMapReads(std::vector<StageMapRead>& reads);
