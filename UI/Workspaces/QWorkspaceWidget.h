@@ -501,9 +501,11 @@ public:
     // stage's maps whose files are not loaded nor read already (a map whose
     // file is gone is cleared at once), and returns how many maps it began
     // or cleared; a map's answer is made its texture by applyStageMapReads
-    // (with the stage context current), the stage then redrawn.
+    // (with the stage context current), the stage then redrawn: its views,
+    // and, for an answer that came late, the stage layer of a panel not
+    // shown in the Stage view, which was drawn without the map.
     int readStageMaterialMaps(const std::shared_ptr<Panel>& panel, Stage& stage, StageMapReads how);
-    void applyStageMapReads(std::vector<StageMapRead>& reads);
+    void applyStageMapReads(std::vector<StageMapRead>& reads, bool late);
     // The model entries a stage-model sheet is loading.
     std::set<std::shared_ptr<StageEntryModel>> m_stageModelsReading;
     // Commands running on the interface thread, and what waits for the

@@ -10,6 +10,7 @@
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
+#include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -447,7 +448,7 @@ int QWorkspaceWidget::readStageMaterialMaps(const std::shared_ptr<Panel>& panel,
                 decodeStageMapRead(read);
         });
         if (answered) {
-            applyStageMapReads(*reads);
+            applyStageMapReads(*reads, false);
         } else {
             // Cancelled: the maps stay unread, and the next update reads them.
             for (const StageMapRead& read : *reads)
@@ -468,14 +469,14 @@ int QWorkspaceWidget::readStageMaterialMaps(const std::shared_ptr<Panel>& panel,
                 [workspace, read = std::move(read)]() mutable {
                     std::vector<StageMapRead> answered{std::move(read)};
                     if (workspace)
-                        workspace->applyStageMapReads(answered);
+                        workspace->applyStageMapReads(answered, true);
                 },
                 Qt::QueuedConnection);
         });
     return textureLoads;
 }
 
-void QWorkspaceWidget::applyStageMapReads(std::vector<StageMapRead>& reads) {
+void QWorkspaceWidget::applyStageMapReads(std::vector<StageMapRead>& reads, bool late) {
     std::unique_ptr<WorkspaceGLContextScope> scope;
     const bool current = m_gl && m_gl->makeStageCurrent(scope);
     std::set<std::shared_ptr<Panel>> redrawn;
@@ -505,9 +506,21 @@ void QWorkspaceWidget::applyStageMapReads(std::vector<StageMapRead>& reads) {
         if (const std::shared_ptr<Panel> panel = read.panel.lock())
             redrawn.insert(panel);
     }
-    // The stage layer drawn before the map came no longer shows the stage.
-    for (const std::shared_ptr<Panel>& panel : redrawn)
+    // The stage layer drawn before the map came no longer shows the stage:
+    // the Stage view draws it again when it is left, and a panel the view
+    // does not show has it drawn again now, as a panel left there has.
+    bool queued = false;
+    for (const std::shared_ptr<Panel>& panel : redrawn) {
         panel->setStagePreviewChanged(true);
+        const bool shown = m_viewportMode == ViewportModeStage && panel == m_panel;
+        Canvas* canvas = panel->canvasLoaded() ? panel->canvas(false) : nullptr;
+        if (late && !shown && canvas && canvas->getStageLayer()) {
+            queueStageLayer(panel);
+            queued = true;
+        }
+    }
+    if (queued)
+        queuePendingStageLayersDrawing();
     if (!redrawn.empty() && m_gl && m_gl->stageViewWidget())
         m_gl->stageViewWidget()->updateGL();
 }

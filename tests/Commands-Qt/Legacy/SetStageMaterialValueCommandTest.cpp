@@ -188,6 +188,7 @@ TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondVa
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
 #include "Base/GL/StageTexture.h"
+#include "Core/Canvas.h"
 #include "Core/ThreadPool.h"
 #include "UI/QCustomApplication.h"
 
@@ -325,6 +326,19 @@ TEST_F(SetStageMaterialValueMapsTest, AMapReadAgainTakesTheNewestAnswerAndAMater
     EXPECT_TRUE(gone.expired());
     settled();
     EXPECT_TRUE(gone.expired());
+}
+
+// A map whose answer comes after the Stage view was left: the stage layer,
+// drawn on leaving without the map, is drawn again once the map has come.
+TEST_F(SetStageMaterialValueMapsTest, AStageLayerDrawnBeforeTheMapCameIsDrawnAgain) {
+    workspace.execAndAddUndoPoint(new SwitchToCanvasModeCommand(), "");
+    Canvas* canvas = workspace.panel()->canvas(false);
+    ASSERT_TRUE(canvas && canvas->getStageLayer());
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    ASSERT_NE(awaitDiffuse(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.panel()->stagePreviewChanged(); }, 30000))
+        << "the stage layer was not drawn again";
 }
 
 } // namespace SetStageMaterialValueCommandTestCases
