@@ -5,26 +5,31 @@
 namespace G3D {
 
 namespace {
-// Guards the loader, which the renderer installs on the main thread while
-// background panel loads may already build materials.
-std::mutex loaderMutex;
-UniversalMaterial::TextureLoader textureLoader; // guarded by loaderMutex
+// Guards the decoder, which the renderer installs on the main thread while
+// background panel loads and map reads may already use it.
+std::mutex decoderMutex;
+UniversalMaterial::TextureDecoder textureDecoder; // guarded by decoderMutex
 } // namespace
 
-void UniversalMaterial::setTextureLoader(TextureLoader loader) {
-    std::lock_guard<std::mutex> lock(loaderMutex);
-    textureLoader = std::move(loader);
+void UniversalMaterial::setTextureDecoder(TextureDecoder decoder) {
+    std::lock_guard<std::mutex> lock(decoderMutex);
+    textureDecoder = std::move(decoder);
+}
+
+UniversalMaterial::TextureUpload UniversalMaterial::decodeMap(const std::string& path, MapKind kind) {
+    TextureDecoder decoder;
+    {
+        std::lock_guard<std::mutex> lock(decoderMutex);
+        decoder = textureDecoder;
+    }
+    if (!decoder || path.empty())
+        return {};
+    return decoder(path, kind);
 }
 
 std::shared_ptr<Texture> UniversalMaterial::Specification::load(const std::string& path, MapKind kind) {
-    TextureLoader loader;
-    {
-        std::lock_guard<std::mutex> lock(loaderMutex);
-        loader = textureLoader;
-    }
-    if (!loader || path.empty())
-        return nullptr;
-    return loader(path, kind);
+    const TextureUpload upload = decodeMap(path, kind);
+    return upload ? upload() : nullptr;
 }
 
 std::shared_ptr<UniversalMaterial> UniversalMaterial::create(const std::string& name, const Specification& specs, bool,

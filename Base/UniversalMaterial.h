@@ -5,9 +5,11 @@
 // renderer compiles its shader variant with.
 //
 // Textures are GPU objects of the stage renderer; this library only holds
-// them. The renderer installs a texture loader (setTextureLoader); without one
-// every load yields no texture. A loader hands back only textures it made, so
-// a non-empty texture pointer means a created texture.
+// them. The renderer installs a texture decoder (setTextureDecoder); without
+// one every load yields no texture. A load is two steps: the decode, on any
+// thread, and the upload it hands back, on the renderer's thread. An upload
+// hands back only textures it made, so a non-empty texture pointer means a
+// created texture.
 
 #include "Base/Color4.h"
 
@@ -22,7 +24,12 @@ class Texture;
 class UniversalMaterial {
 public:
     enum class MapKind { Lambertian, Glossy, Normal };
-    using TextureLoader = std::function<std::shared_ptr<Texture>(const std::string& path, MapKind kind)>;
+    // Makes the texture of what a decode read, on the renderer's thread with
+    // its context current; says the decode's refusal there and hands back
+    // no texture for it.
+    using TextureUpload = std::function<std::shared_ptr<Texture>()>;
+    // Decodes a map's file on any thread, touching no GL.
+    using TextureDecoder = std::function<TextureUpload(const std::string& path, MapKind kind)>;
 
     class Specification {
     public:
@@ -40,8 +47,8 @@ public:
         std::shared_ptr<Texture> glossyTexture;
         std::shared_ptr<Texture> normalMapTexture;
 
-        // Load the named map file through the installed loader; empty when
-        // there is no loader, no file name or the loader fails.
+        // Load the named map file at once, decode and upload; empty when
+        // there is no decoder, no file name or the load fails.
         std::shared_ptr<Texture> loadLambertian() const { return load(lambertianFilename, MapKind::Lambertian); }
         std::shared_ptr<Texture> loadGlossy() const { return load(glossyFilename, MapKind::Glossy); }
         std::shared_ptr<Texture> loadNormals() const { return load(normalMapFilename, MapKind::Normal); }
@@ -67,7 +74,9 @@ public:
     void computeDefines(std::string& defines) const;
 
     // Installed once by the renderer, before materials load maps.
-    static void setTextureLoader(TextureLoader loader);
+    static void setTextureDecoder(TextureDecoder decoder);
+    // The installed decoder's read of path; no upload without a decoder or a path.
+    static TextureUpload decodeMap(const std::string& path, MapKind kind);
 
     UniversalMaterial(const std::string& name, const Specification& specs) : m_name(name), m_specification(specs) {}
 

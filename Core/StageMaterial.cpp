@@ -15,18 +15,21 @@ struct MapSlot {
     std::string StageMaterialData::*filename;
     std::string Spec::*specFilename;
     std::shared_ptr<G3D::Texture> Spec::*specTexture;
-    std::shared_ptr<G3D::Texture> (Spec::*loader)() const;
+    G3D::UniversalMaterial::MapKind kind;
     const char* loadWord;
     const char* clearWord;
 };
 
 const MapSlot kSlots[] = {
     {&StageMaterialData::diffuseTexture, &StageMaterialData::diffuseLibrary, &StageMaterialData::diffuseFilename,
-     &Spec::lambertianFilename, &Spec::lambertianTexture, &Spec::loadLambertian, "loadDiffuse: ", "clearDiffuse: "},
+     &Spec::lambertianFilename, &Spec::lambertianTexture, G3D::UniversalMaterial::MapKind::Lambertian,
+     "loadDiffuse: ", "clearDiffuse: "},
     {&StageMaterialData::specularTexture, &StageMaterialData::specularLibrary, &StageMaterialData::specularFilename,
-     &Spec::glossyFilename, &Spec::glossyTexture, &Spec::loadGlossy, "loadSpecular: ", "clearSpecular: "},
+     &Spec::glossyFilename, &Spec::glossyTexture, G3D::UniversalMaterial::MapKind::Glossy,
+     "loadSpecular: ", "clearSpecular: "},
     {&StageMaterialData::normalTexture, &StageMaterialData::normalLibrary, &StageMaterialData::normalFilename,
-     &Spec::normalMapFilename, &Spec::normalMapTexture, &Spec::loadNormals, "loadNormal: ", "clearNormal: "},
+     &Spec::normalMapFilename, &Spec::normalMapTexture, G3D::UniversalMaterial::MapKind::Normal,
+     "loadNormal: ", "clearNormal: "},
 };
 
 std::shared_ptr<G3D::UniversalMaterial> makeEngineMaterial(const std::string& uuid) {
@@ -128,9 +131,11 @@ void StageMaterial::setReflectAmount(float v) {
     updateUniversalMaterials();
 }
 
+G3D::UniversalMaterial::MapKind StageMaterial::mapKind(Map map) { return kSlots[static_cast<int>(map)].kind; }
+
 bool StageMaterial::loadedMap(Map map, const std::string& path) const {
     const MapSlot& slot = kSlots[static_cast<int>(map)];
-    // The loader hands back only created textures, so a held texture is a created one.
+    // An upload hands back only created textures, so a held texture is a created one.
     if (d.get()->*slot.texture && d->universalMaterial &&
         d->universalMaterial->materialSpecification().*slot.specFilename == path)
         return true;
@@ -138,24 +143,64 @@ bool StageMaterial::loadedMap(Map map, const std::string& path) const {
 }
 
 void StageMaterial::loadMap(Map map, const std::string& path) {
+    if (const std::uint64_t ticket = beginMapRead(map, path))
+        finishMapRead(map, ticket, G3D::UniversalMaterial::decodeMap(path, mapKind(map)));
+}
+
+void StageMaterial::clearMap(Map map) {
+    const MapSlot& slot = kSlots[static_cast<int>(map)];
+    Spec& specs = d->universalMaterial->materialSpecification();
+    specs.*slot.specTexture = nullptr;
+    d.get()->*slot.texture = nullptr;
+    d->universalMaterial->defines().clear();
+    d->universalMaterial->computeDefines(d->universalMaterial->defines());
+}
+
+std::uint64_t StageMaterial::beginMapRead(Map map, const std::string& path) {
     const MapSlot& slot = kSlots[static_cast<int>(map)];
     if (!d->universalMaterial)
         createUniversalMaterial();
     Spec& specs = d->universalMaterial->materialSpecification();
+    StageMaterialData::MapRead& read = d->mapReads[static_cast<int>(map)];
     if (!G3D::FileSystem::exists(path) || G3D::FileSystem::isDirectory(path)) {
         logStream() << slot.clearWord << path << "\n";
         specs.*slot.specFilename = std::string();
-        specs.*slot.specTexture = nullptr;
-        d.get()->*slot.texture = nullptr;
-    } else {
-        logStream() << slot.loadWord << d.get()->*slot.library << " : " << path << "\n";
-        specs.*slot.specFilename = path;
-        auto texture = (specs.*slot.loader)();
-        specs.*slot.specTexture = texture;
-        d.get()->*slot.texture = texture;
+        read = {};
+        clearMap(map);
+        return 0;
     }
+    logStream() << slot.loadWord << d.get()->*slot.library << " : " << path << "\n";
+    specs.*slot.specFilename = path;
+    read = {path, ++d->lastTicket, false};
+    clearMap(map);
+    return read.ticket;
+}
+
+bool StageMaterial::finishMapRead(Map map, std::uint64_t ticket, const G3D::UniversalMaterial::TextureUpload& upload) {
+    StageMaterialData::MapRead& read = d->mapReads[static_cast<int>(map)];
+    if (ticket == 0 || read.ticket != ticket || read.answered || !d->universalMaterial)
+        return false;
+    read.answered = true;
+    const MapSlot& slot = kSlots[static_cast<int>(map)];
+    auto texture = upload ? upload() : nullptr;
+    Spec& specs = d->universalMaterial->materialSpecification();
+    specs.*slot.specFilename = read.path;
+    specs.*slot.specTexture = texture;
+    d.get()->*slot.texture = texture;
     d->universalMaterial->defines().clear();
     d->universalMaterial->computeDefines(d->universalMaterial->defines());
+    return true;
+}
+
+void StageMaterial::abandonMapRead(Map map, std::uint64_t ticket) {
+    StageMaterialData::MapRead& read = d->mapReads[static_cast<int>(map)];
+    if (ticket != 0 && read.ticket == ticket && !read.answered)
+        read = {};
+}
+
+bool StageMaterial::mapReadOf(Map map, const std::string& path) const {
+    const StageMaterialData::MapRead& read = d->mapReads[static_cast<int>(map)];
+    return read.ticket != 0 && read.path == path;
 }
 
 bool StageMaterial::loadedDiffuse(const std::string& path) const { return loadedMap(Map::Diffuse, path); }

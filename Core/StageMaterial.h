@@ -10,6 +10,7 @@
 #include "Base/Color3.h"
 #include "Base/UniversalMaterial.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,15 @@ struct StageMaterialData {
     // Uuids of the entries that use the material; the value is always true.
     std::map<std::string, bool> mappedObjects;
     std::shared_ptr<G3D::UniversalMaterial> universalMaterial;
+    // Not stored: each map's read, begun and perhaps answered (diffuse,
+    // specular, normal), and the last ticket given.
+    struct MapRead {
+        std::string path;
+        std::uint64_t ticket = 0;
+        bool answered = false;
+    };
+    MapRead mapReads[3];
+    std::uint64_t lastTicket = 0;
 };
 
 class StageMaterial {
@@ -102,23 +112,42 @@ public:
     // Pushes the values into the engine material; nothing without one.
     void updateUniversalMaterials();
 
+    enum class Map { Diffuse, Specular, Normal };
+    static G3D::UniversalMaterial::MapKind mapKind(Map map);
+
     // True when the map's texture is loaded from path, or when the map names no file.
     bool loadedDiffuse(const std::string& path) const;
     bool loadedSpecular(const std::string& path) const;
     bool loadedNormal(const std::string& path) const;
-    // Loads the map from path, or clears it when path is a folder or missing.
+    bool loadedMap(Map map, const std::string& path) const;
+    // Loads the map from path at once, or clears it when path is a folder or missing.
     void loadDiffuse(const std::string& path);
     void loadSpecular(const std::string& path);
     void loadNormal(const std::string& path);
+    void loadMap(Map map, const std::string& path);
+
+    // The load in two steps, so that a picture its reader takes seconds to
+    // answer is decoded off the interface thread. beginMapRead clears the
+    // map, which shows none until the answer, and makes path the read
+    // awaited, in place of any other under way: its ticket; 0 when path is
+    // a folder or missing, and the map is only cleared. finishMapRead makes
+    // the texture of the answer (the stage context current) for the newest
+    // ticket only: false for a read another has replaced, whose answer is
+    // dropped. abandonMapRead forgets a read never answered (cancelled), so
+    // that the map is read again.
+    std::uint64_t beginMapRead(Map map, const std::string& path);
+    bool finishMapRead(Map map, std::uint64_t ticket, const G3D::UniversalMaterial::TextureUpload& upload);
+    void abandonMapRead(Map map, std::uint64_t ticket);
+    // True while the read of path is under way, and once it has answered:
+    // a file refused is not read again at every check.
+    bool mapReadOf(Map map, const std::string& path) const;
 
     // Values and map references compared exactly (a NaN never matches);
     // label and uuid only when asked. Textures and mapped objects are ignored.
     bool compare(const StageMaterial& other, bool compareLabel, bool compareUuid) const;
 
 private:
-    enum class Map { Diffuse, Specular, Normal };
-    bool loadedMap(Map map, const std::string& path) const;
-    void loadMap(Map map, const std::string& path);
+    void clearMap(Map map);
     bool streamInRecord(G3D::BinaryInput& input, std::string& errors);
 
     std::unique_ptr<StageMaterialData> d;

@@ -204,6 +204,13 @@ QImage readPicture(const std::string& file, std::string& errors) {
 
 } // namespace
 
+struct Texture::Decoded {
+    std::string filename;
+    Dimension dimension = Dimension::DIM_2D;
+    // One face for a 2-D texture, six for a cube map; RGBA8888, all of one size.
+    std::vector<QImage> faces;
+};
+
 std::shared_ptr<Texture> Texture::fromFile(const std::string& filename, Format format, Dimension dimension,
                                            const Settings& settings, const Preprocess& preprocess, bool, bool,
                                            std::string& errors) {
@@ -216,14 +223,28 @@ std::shared_ptr<Texture> Texture::fromResourceFile(const std::string& filename, 
     return load(filename, format, dimension, settings, preprocess, true, errors);
 }
 
+std::shared_ptr<const Texture::Decoded> Texture::decodeFile(const std::string& filename, Dimension dimension,
+                                                            const Preprocess& preprocess, std::string& errors) {
+    return decode(filename, dimension, preprocess, false, errors);
+}
+
 std::shared_ptr<Texture> Texture::load(const std::string& filename, Format format, Dimension dimension,
                                        const Settings& settings, const Preprocess& preprocess, bool ours,
                                        std::string& errors) {
-    QOpenGLFunctions_2_1* gl = gl2Functions();
-    if (!gl) {
+    // Without a context nothing is read: the texture could not be made.
+    if (!gl2Functions()) {
         errors += "Texture::fromFile " + filename + ": no OpenGL context\n";
         return nullptr;
     }
+    const std::shared_ptr<const Decoded> decoded = decode(filename, dimension, preprocess, ours, errors);
+    return decoded ? fromDecoded(*decoded, format, settings, errors) : nullptr;
+}
+
+std::shared_ptr<const Texture::Decoded> Texture::decode(const std::string& filename, Dimension dimension,
+                                                        const Preprocess& preprocess, bool ours, std::string& errors) {
+    auto decoded = std::make_shared<Decoded>();
+    decoded->filename = filename;
+    decoded->dimension = dimension;
     std::vector<std::string> files;
     const bool cube = dimension == Dimension::DIM_CUBE_MAP;
     if (cube) {
@@ -237,7 +258,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& filename, Format forma
     } else {
         files.push_back(filename);
     }
-    std::vector<QImage> images;
+    std::vector<QImage>& images = decoded->faces;
     for (const std::string& file : files) {
         QImage image = ours ? QImage(QString::fromStdString(file)) : readPicture(file, errors);
         if (image.isNull()) {
@@ -268,12 +289,28 @@ std::shared_ptr<Texture> Texture::load(const std::string& filename, Format forma
             }
         images.push_back(std::move(image));
     }
+    return decoded;
+}
+
+std::shared_ptr<Texture> Texture::fromDecoded(const Decoded& decoded, Format format, const Settings& settings,
+                                              std::string& errors) {
+    QOpenGLFunctions_2_1* gl = gl2Functions();
+    if (!gl) {
+        errors += "Texture::fromFile " + decoded.filename + ": no OpenGL context\n";
+        return nullptr;
+    }
+    const std::vector<QImage>& images = decoded.faces;
+    const bool cube = decoded.dimension == Dimension::DIM_CUBE_MAP;
+    if (images.empty() || images.size() != (cube ? 6u : 1u)) {
+        errors += "Texture::fromFile " + decoded.filename + ": cannot be read\n";
+        return nullptr;
+    }
     std::shared_ptr<Texture> t(new Texture());
-    t->m_name = filename;
+    t->m_name = decoded.filename;
     t->m_width = images.front().width();
     t->m_height = images.front().height();
     t->m_format = format;
-    t->m_dimension = dimension;
+    t->m_dimension = decoded.dimension;
     t->m_owned = true;
     t->m_context = QOpenGLContext::currentContext();
     {

@@ -85,6 +85,17 @@ public:
                                                      const Settings& settings, const Preprocess& preprocess,
                                                      std::string& errors);
 
+    // fromFile in two steps, so that a user's picture, which its reader may
+    // take seconds to answer, is decoded away from the GL thread: decodeFile
+    // reads the faces on any thread and touches no GL (null, and a line in
+    // errors, where fromFile would refuse); fromDecoded makes the texture of
+    // them with a context current.
+    struct Decoded;
+    static std::shared_ptr<const Decoded> decodeFile(const std::string& filename, Dimension dimension,
+                                                     const Preprocess& preprocess, std::string& errors);
+    static std::shared_ptr<Texture> fromDecoded(const Decoded& decoded, Format format, const Settings& settings,
+                                                std::string& errors);
+
     // Re-allocates a texture made here at a new size (contents undefined);
     // nothing for a wrapper or the same size.
     void resize(int width, int height);
@@ -110,6 +121,8 @@ private:
     static std::shared_ptr<Texture> load(const std::string& filename, Format format, Dimension dimension,
                                          const Settings& settings, const Preprocess& preprocess, bool ours,
                                          std::string& errors);
+    static std::shared_ptr<const Decoded> decode(const std::string& filename, Dimension dimension,
+                                                 const Preprocess& preprocess, bool ours, std::string& errors);
 
     std::string m_name;
     unsigned m_glName = 0;

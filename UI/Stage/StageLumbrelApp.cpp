@@ -132,16 +132,23 @@ void StageLumbrelApp::initializeGL(G3D::RenderDevice* rd) {
                                        std::pair{m_unlitOffsetShader, "unlitOffset2.*"}})
         if (!shader)
             logStream() << "StageLumbrelApp: shader " << name << " not found\n";
-    // Material maps (decal images among them) load as stage textures; off
-    // the GL thread there is no current context and a load gives nothing.
-    G3D::UniversalMaterial::setTextureLoader([](const std::string& path, G3D::UniversalMaterial::MapKind) {
+    // Material maps (decal images among them) load as stage textures: the
+    // picture is decoded wherever the load runs (a map read off the
+    // interface thread among them), the texture made where the upload runs,
+    // which needs the stage context current; without one it gives nothing.
+    G3D::UniversalMaterial::setTextureDecoder([](const std::string& path, G3D::UniversalMaterial::MapKind) {
         std::string errors;
-        auto texture = G3D::Texture::fromFile(path, G3D::ImageFormat::RGBA8, G3D::Texture::Dimension::DIM_2D,
-                                              G3D::Texture::Settings(), G3D::Texture::Preprocess::defaults(), false,
-                                              false, errors);
-        if (!errors.empty())
-            logStream() << errors;
-        return texture;
+        std::shared_ptr<const G3D::Texture::Decoded> decoded = G3D::Texture::decodeFile(
+            path, G3D::Texture::Dimension::DIM_2D, G3D::Texture::Preprocess::defaults(), errors);
+        return G3D::UniversalMaterial::TextureUpload([decoded, errors]() -> std::shared_ptr<G3D::Texture> {
+            std::string said = errors;
+            std::shared_ptr<G3D::Texture> texture;
+            if (decoded)
+                texture = G3D::Texture::fromDecoded(*decoded, G3D::ImageFormat::RGBA8, G3D::Texture::Settings(), said);
+            if (!said.empty())
+                logStream() << said;
+            return texture;
+        });
     });
     setupEnvironment(0.1f);
     m_initialized = true;

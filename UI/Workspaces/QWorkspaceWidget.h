@@ -52,6 +52,7 @@ class ProjectSettings;
 class QApplicationPreferences;
 class Stage;
 class StageEntry;
+struct StageMapRead;
 class StageEntryModel;
 class StageModelReads;
 struct ModelRefusal;
@@ -265,6 +266,13 @@ public:
     // One line per model entry whose reference file is missing.
     QString missingStageAssetLines(Stage& stage);
     void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress);
+    // How the material maps a stage update begins are read: each on the
+    // picture-reading pool, made a texture here once it has answered (the
+    // window answering meanwhile, the map shown once it comes), or all of
+    // them behind the stage-model sheet, before the update returns (a stage
+    // layer drawn next has them).
+    enum class StageMapReads { InBackground, Awaited };
+    void updateStageElements(std::shared_ptr<Panel> panel, bool withProgress, StageMapReads mapReads);
     // The model entries whose references are not loaded, split into one
     // entry per file not yet cached (read in parallel) and the rest (taken
     // from the cache afterwards).
@@ -515,6 +523,15 @@ public:
     QMutexPlus projectFileLock;
     int m_projectOperations = 0;
     int m_stageModelReferencesLoading = 0;
+    // Material maps (QWorkspaceWidgetStage.cpp): begins the reads of the
+    // stage's maps whose files are not loaded nor read already (a map whose
+    // file is gone is cleared at once), and returns how many maps it began
+    // or cleared; a map's answer is made its texture by applyStageMapReads
+    // (with the stage context current), the stage then redrawn: its views,
+    // and, for an answer that came late, the stage layer of a panel not
+    // shown in the Stage view, which was drawn without the map.
+    int readStageMaterialMaps(const std::shared_ptr<Panel>& panel, Stage& stage, StageMapReads how);
+    void applyStageMapReads(std::vector<StageMapRead>& reads, bool late);
     // The model entries a stage-model sheet is loading.
     std::set<std::shared_ptr<StageEntryModel>> m_stageModelsReading;
     // Commands running on the interface thread, and what waits for the

@@ -10,6 +10,7 @@
 #include "Base/Dispatch.h"
 #include "Base/FileSystem.h"
 #include "Base/StringUtils.h"
+#include "Core/Canvas.h"
 #include "Core/Layer.h"
 #include "Core/Log.h"
 #include "Core/Panel.h"
@@ -19,10 +20,13 @@
 #include "Core/StageEntryLight.h"
 #include "Core/StageEntryModel.h"
 #include "Core/StageMaterial.h"
+#include "Core/ThreadPool.h"
+#include "Base/GL/StageTexture.h"
 #include "Commands/Command.h"
 #include "Commands-Qt/Stage/ImportGeometryCommand.h"
 #include "UI/QCustomApplication.h"
 #include "UI/Dialogs/QProgressBarDialog.h"
+#include "UI/Dialogs/QReadProgressSheet.h"
 #include "UI/Workspaces/ModelRefusalReport.h"
 #include "UI/Workspaces/QLoadStageModelReferencesProgressBarThread.h"
 #include "UI/Workspaces/QStageViewWidget.h"
@@ -30,7 +34,9 @@
 #include "UI/Workspaces/SemaphoreRelease.h"
 #include "UI/Workspaces/WorkspaceGL.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -419,35 +425,45 @@ void QWorkspaceWidget::execModelImports(const std::shared_ptr<Command>& command,
     release();
 }
 
-void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {
-    Stage* target = panel ? panel->stage(true) : nullptr;
-    // The hub's stage renderer draws the stage layer with or without views.
-    if (!target || !m_gl)
-        return;
-    logStream() << "QWorkspaceWidget::updateStageElements " << panel->name() << " " << withProgress << "\n";
-    // Textures and the engine scene's GPU side are made with the stage
-    // context current; only the model files are read on other threads.
-    std::unique_ptr<WorkspaceGLContextScope> scope;
-    m_gl->makeStageCurrent(scope);
-    target->addStagetoLumbrelScene();
+// ---------------------------------------------------------------- material maps
+
+// One map's read: whose (the material and its panel, held weakly: either
+// may go before the answer), which map, the path and the ticket its begin
+// gave, and the answer once the picture is decoded.
+struct StageMapRead {
+    std::weak_ptr<Panel> panel;
+    std::weak_ptr<StageMaterial> material;
+    StageMaterial::Map map = StageMaterial::Map::Diffuse;
+    std::string path;
+    std::uint64_t ticket = 0;
+    G3D::UniversalMaterial::TextureUpload answer;
+};
+
+namespace {
+
+void decodeStageMapRead(StageMapRead& read) {
+    read.answer = G3D::UniversalMaterial::decodeMap(read.path, StageMaterial::mapKind(read.map));
+}
+
+} // namespace
+
+int QWorkspaceWidget::readStageMaterialMaps(const std::shared_ptr<Panel>& panel, Stage& stage, StageMapReads how) {
+    const auto reads = std::make_shared<std::vector<StageMapRead>>();
     int textureLoads = 0;
-    for (const auto& [uuid, material] : target->stageMaterials()) {
+    for (const auto& [uuid, material] : stage.stageMaterials()) {
         if (!material)
             continue;
         struct Map {
             const std::string& library;
             const std::string& file;
-            bool (StageMaterial::*loaded)(const std::string&) const;
-            void (StageMaterial::*load)(const std::string&);
+            StageMaterial::Map map;
             const char* name;
         };
         const Map maps[] = {
-            {material->diffuseLibrary(), material->diffuseFilename(), &StageMaterial::loadedDiffuse,
-             &StageMaterial::loadDiffuse, " loadDiffuse"},
-            {material->specularLibrary(), material->specularFilename(), &StageMaterial::loadedSpecular,
-             &StageMaterial::loadSpecular, " loadedSpecular"},
-            {material->normalLibrary(), material->normalFilename(), &StageMaterial::loadedNormal,
-             &StageMaterial::loadNormal, " loadedNormal"},
+            {material->diffuseLibrary(), material->diffuseFilename(), StageMaterial::Map::Diffuse, " loadDiffuse"},
+            {material->specularLibrary(), material->specularFilename(), StageMaterial::Map::Specular,
+             " loadedSpecular"},
+            {material->normalLibrary(), material->normalFilename(), StageMaterial::Map::Normal, " loadedNormal"},
         };
         for (const Map& map : maps) {
             if (map.file.empty())
@@ -455,13 +471,121 @@ void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool wi
             std::string libraryPath, path;
             if (Application::current())
                 Application::current()->getAssetFilePath(map.library, map.file, libraryPath, path);
-            if (path.empty() || ((*material).*map.loaded)(path))
+            // A read under way, or one answered already (a refusal among
+            // them), is not begun again: an awaited update waits for it anew.
+            if (path.empty() || material->loadedMap(map.map, path) ||
+                (how == StageMapReads::InBackground && material->mapReadOf(map.map, path)))
                 continue;
             logStream() << "   " << material->label() << map.name << "\n";
-            ((*material).*map.load)(path);
             ++textureLoads;
+            if (const std::uint64_t ticket = material->beginMapRead(map.map, path))
+                reads->push_back({panel, material, map.map, path, ticket, {}});
         }
     }
+    if (reads->empty())
+        return textureLoads;
+    ThreadPool* pool = g_customApplication ? g_customApplication->pictureReadingPool() : nullptr;
+    if (how == StageMapReads::Awaited || !pool) {
+        // The reads own what they write, as a cancel leaves them running.
+        const bool answered = QReadProgressSheet::run(tr("Loading Stage Model References..."), reads.get(), [reads] {
+            for (StageMapRead& read : *reads)
+                decodeStageMapRead(read);
+        });
+        if (answered) {
+            applyStageMapReads(*reads, false);
+        } else {
+            // Cancelled: the maps stay unread, and the next update reads them.
+            for (const StageMapRead& read : *reads)
+                if (const auto material = read.material.lock())
+                    material->abandonMapRead(read.map, read.ticket);
+        }
+        return textureLoads;
+    }
+    // Each answer comes back through the interface thread's event queue,
+    // where a workspace already gone is seen as gone; a material gone, or
+    // read again since, drops it.
+    const QPointer<QWorkspaceWidget> workspace(this);
+    for (StageMapRead& each : *reads)
+        pool->AddJob([workspace, read = std::move(each)]() mutable {
+            decodeStageMapRead(read);
+            QMetaObject::invokeMethod(
+                qApp,
+                [workspace, read = std::move(read)]() mutable {
+                    std::vector<StageMapRead> answered{std::move(read)};
+                    if (workspace)
+                        workspace->applyStageMapReads(answered, true);
+                },
+                Qt::QueuedConnection);
+        });
+    return textureLoads;
+}
+
+void QWorkspaceWidget::applyStageMapReads(std::vector<StageMapRead>& reads, bool late) {
+    std::unique_ptr<WorkspaceGLContextScope> scope;
+    const bool current = m_gl && m_gl->makeStageCurrent(scope);
+    std::set<std::shared_ptr<Panel>> redrawn;
+    for (StageMapRead& read : reads) {
+        const std::shared_ptr<StageMaterial> material = read.material.lock();
+        if (!material)
+            continue;
+        // Without the stage context no texture can be made: the map is read
+        // again by the next update, not taken as refused.
+        if (!current) {
+            material->abandonMapRead(read.map, read.ticket);
+            continue;
+        }
+        if (!material->finishMapRead(read.map, read.ticket, read.answer)) {
+            logStream() << "Material map read replaced: " << material->label() << " " << read.path << "\n";
+            continue;
+        }
+        const std::shared_ptr<G3D::Texture>& texture =
+            read.map == StageMaterial::Map::Diffuse    ? material->diffuseTexture()
+            : read.map == StageMaterial::Map::Specular ? material->specularTexture()
+                                                       : material->normalTexture();
+        logStream() << "Material map read: " << material->label() << " " << read.path;
+        if (texture)
+            logStream() << " " << texture->width() << " x " << texture->height() << "\n";
+        else
+            logStream() << " refused\n";
+        if (const std::shared_ptr<Panel> panel = read.panel.lock())
+            redrawn.insert(panel);
+    }
+    // The stage layer drawn before the map came no longer shows the stage:
+    // the Stage view draws it again when it is left, and a panel the view
+    // does not show has it drawn again now, as a panel left there has.
+    bool queued = false;
+    for (const std::shared_ptr<Panel>& panel : redrawn) {
+        panel->setStagePreviewChanged(true);
+        const bool shown = m_viewportMode == ViewportModeStage && panel == m_panel;
+        Canvas* canvas = panel->canvasLoaded() ? panel->canvas(false) : nullptr;
+        if (late && !shown && canvas && canvas->getStageLayer()) {
+            queueStageLayer(panel);
+            queued = true;
+        }
+    }
+    if (queued)
+        queuePendingStageLayersDrawing();
+    if (!redrawn.empty() && m_gl && m_gl->stageViewWidget())
+        m_gl->stageViewWidget()->updateGL();
+}
+
+void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress) {
+    updateStageElements(std::move(panel), withProgress, StageMapReads::InBackground);
+}
+
+void QWorkspaceWidget::updateStageElements(std::shared_ptr<Panel> panel, bool withProgress, StageMapReads mapReads) {
+    Stage* target = panel ? panel->stage(true) : nullptr;
+    // The hub's stage renderer draws the stage layer with or without views.
+    if (!target || !m_gl)
+        return;
+    logStream() << "QWorkspaceWidget::updateStageElements " << panel->name() << " " << withProgress << "\n";
+    // Textures and the engine scene's GPU side are made with the stage
+    // context current; the model files and the material maps are read on
+    // other threads.
+    std::unique_ptr<WorkspaceGLContextScope> scope;
+    m_gl->makeStageCurrent(scope);
+    target->addStagetoLumbrelScene();
+    const int textureLoads = readStageMaterialMaps(panel, *target, mapReads);
     logStream() << "materialTextureToLoadCount " << textureLoads << "\n";
     for (const auto& [uuid, entry] : target->stageEntries())
         if (auto light = std::dynamic_pointer_cast<StageEntryLight>(entry)) {
@@ -481,9 +605,9 @@ void QWorkspaceWidget::generatePanelStageLayerSlot(std::shared_ptr<Panel>* panel
     Stage* loaded = panel && *panel ? (*panel)->stage(true) : nullptr;
     if (!m_gl || !loaded)
         return;
-    // A stage layer a job asks for: its models are read behind their own
-    // sheet, as the Stage view's are, while the job waits.
-    updateStageElements(*panel, true);
+    // A stage layer a job asks for: its models and maps are read behind
+    // their own sheet, as the Stage view's models are, while the job waits.
+    updateStageElements(*panel, true, StageMapReads::Awaited);
     if (layer && *layer)
         m_gl->generateStageLayer(*panel, *layer);
     updateUI();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace StageMaterialTestCases {
 
 namespace {
@@ -105,6 +107,67 @@ TEST(StageMaterialTest, MapChecksAndClearingMissingFiles) {
     EXPECT_FALSE(m.diffuseTexture());
     EXPECT_EQ(m.universalMaterial()->materialSpecification().glossyFilename, "");
     EXPECT_FALSE(m.loadedSpecular("/no/such/file.png"));
+}
+
+// The load in two steps, as the stage views read maps off the interface
+// thread: no map shows while its read is under way; only the newest read's
+// answer is taken, once; a refusal is not read again, a cancelled read is;
+// a map cleared drops the answer of the read it replaced.
+TEST(StageMaterialTest, AMapReadTakesOnlyTheNewestAnswer) {
+    using Map = StageMaterial::Map;
+    const std::string a = testing::TempDir() + "stage-material-read-a.png";
+    const std::string b = testing::TempDir() + "stage-material-read-b.png";
+    std::ofstream(a) << "a";
+    std::ofstream(b) << "b";
+    // The material only holds what an upload hands back: a texture is
+    // stood for by a token's address, never used as one.
+    static char tokens[4];
+    const auto texture = [](int i) {
+        return std::shared_ptr<G3D::Texture>(reinterpret_cast<G3D::Texture*>(&tokens[i]), [](G3D::Texture*) {});
+    };
+    const auto made = [&](int i) { return G3D::UniversalMaterial::TextureUpload([=] { return texture(i); }); };
+    const auto mapped = [](const StageMaterial& m) {
+        return m.universalMaterial()->defines().find("HAS_LAMBERTIAN_MAP") != std::string::npos;
+    };
+    StageMaterial m("m");
+    m.setDiffuseFilename("a.png");
+
+    const std::uint64_t first = m.beginMapRead(Map::Diffuse, a);
+    ASSERT_NE(first, 0u);
+    EXPECT_FALSE(m.diffuseTexture());
+    EXPECT_FALSE(m.loadedDiffuse(a));
+    EXPECT_TRUE(m.mapReadOf(Map::Diffuse, a));
+    const std::uint64_t second = m.beginMapRead(Map::Diffuse, b);
+    EXPECT_FALSE(m.mapReadOf(Map::Diffuse, a));
+    EXPECT_FALSE(m.finishMapRead(Map::Diffuse, first, made(0)));
+    EXPECT_FALSE(m.diffuseTexture());
+    EXPECT_FALSE(mapped(m));
+    EXPECT_TRUE(m.finishMapRead(Map::Diffuse, second, made(1)));
+    ASSERT_TRUE(m.diffuseTexture());
+    EXPECT_EQ(m.diffuseTexture(), texture(1));
+    EXPECT_TRUE(m.loadedDiffuse(b));
+    EXPECT_TRUE(mapped(m));
+    EXPECT_FALSE(m.finishMapRead(Map::Diffuse, second, made(2)));
+    EXPECT_EQ(m.diffuseTexture(), texture(1));
+
+    m.setSpecularFilename("a.png");
+    const std::uint64_t refused = m.beginMapRead(Map::Specular, a);
+    EXPECT_TRUE(m.finishMapRead(Map::Specular, refused, {}));
+    EXPECT_FALSE(m.specularTexture());
+    EXPECT_FALSE(m.loadedSpecular(a));
+    EXPECT_TRUE(m.mapReadOf(Map::Specular, a));
+    const std::uint64_t cancelled = m.beginMapRead(Map::Normal, a);
+    m.abandonMapRead(Map::Normal, cancelled);
+    EXPECT_FALSE(m.mapReadOf(Map::Normal, a));
+    EXPECT_FALSE(m.finishMapRead(Map::Normal, cancelled, made(3)));
+    EXPECT_FALSE(m.normalTexture());
+
+    const std::uint64_t replaced = m.beginMapRead(Map::Diffuse, a);
+    EXPECT_FALSE(m.diffuseTexture());
+    EXPECT_EQ(m.beginMapRead(Map::Diffuse, "/no/such/file.png"), 0u);
+    EXPECT_FALSE(m.finishMapRead(Map::Diffuse, replaced, made(0)));
+    EXPECT_FALSE(m.diffuseTexture());
+    EXPECT_FALSE(mapped(m));
 }
 
 TEST(StageMaterialTest, CompareIgnoresLabelUnlessAsked) {

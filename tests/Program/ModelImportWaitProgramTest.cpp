@@ -13,6 +13,8 @@
 //
 // The copy of the program with the stand-in is a CopiedProgram.
 
+#include "Core/SimpleImage.h"
+
 #include "CopiedProgram.h"
 #include "PingProbe.h"
 #include "ProgramRoad.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -447,7 +450,8 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAnEditOrAClipIsRead) {
 // The stage layer drawn from the view settings' "Current Panel" while the
 // panel's cube has not been read (the project opens in the canvas): the
 // cube is read by the slow reader behind the stage-model sheet, the window
-// answering, and the layer is drawn once it has answered.
+// answering, and the layer is drawn once it has answered, with the map of
+// the cube's material, read before it.
 TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels) {
     SKIP_WITHOUT_PROGRAM();
     QString reason;
@@ -457,7 +461,12 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels)
     CopiedProgram copied;
     const QString record = runWithSlowReader(quarvel, copied, reason);
     ASSERT_FALSE(record.isEmpty()) << reason.toStdString();
-    const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged");
+    const QString map = quarvel.home() + "/Documents/map.png";
+    ASSERT_TRUE(QDir().mkpath(quarvel.home() + "/Documents"));
+    SimpleImage picture(64, 32, 4);
+    std::fill(picture.data, picture.data + size_t(64) * 32 * 4, static_cast<unsigned char>(200));
+    ASSERT_TRUE(picture.saveImage(map.toStdString()));
+    const std::string project = StageProgram::makeProject(quarvel.home() + "/Staged", map);
     AccessibleWidgets widgets;
     const QString window = openStaged(quarvel, widgets, project, reason, &copied);
     ASSERT_FALSE(window.isEmpty()) << reason.toStdString();
@@ -478,8 +487,11 @@ TEST(ModelImportWaitProgramTest, TheWindowAnswersWhileAStageLayerReadsItsModels)
     const double drawnMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count();
     probe.stop();
-    // Read once, by the stand-in, before the layer was drawn.
+    // Read once, by the stand-in, before the layer was drawn; the map too.
     EXPECT_EQ(lines(record), 1);
+    const qsizetype mapped = log().indexOf("Material map read: Photo " + map + " 64 x 32");
+    EXPECT_GE(mapped, 0) << log().toStdString();
+    EXPECT_LT(mapped, log().indexOf("generateStageLayer P1 Stage"));
     const PingProbe::Figures figures = probe.figures();
     EXPECT_GT(figures.pings, 0);
     EXPECT_LT(figures.longestMs, PingProbe::allowed(1000.0)) << "during " << figures.longestDuring;

@@ -4,7 +4,8 @@
 // descriptors, so the answer is real): the main window answers a ping every
 // 50 ms within a second all along, the road's result comes once the reader
 // has answered, and a cancelled read leaves nothing. The Stage view's first
-// show, with a reader that never answers, waits for no reader at all.
+// show, with a reader that never answers, waits for no reader at all, and
+// a stage material's map shows once its slow read has answered.
 
 #include "CopiedProgram.h"
 #include "PingProbe.h"
@@ -59,6 +60,8 @@ struct Row {
     std::function<void(Running&)> drive;
     // The longest the window may leave a ping unanswered.
     double longestPingMs = 1000.0;
+    // Whether the stage's cube wears a picture as its diffuse map.
+    bool mappedCube = false;
 };
 
 QString slowReader() {
@@ -317,6 +320,29 @@ void brushTexture(Running& run) {
     StageProgram::screenshot("picture-road-brush-texture");
 }
 
+// Window > View Mode > Stage of the stage whose cube wears a picture as its
+// material's diffuse map: the map is read by the slow reader, the window
+// answering and the material showing none meanwhile, and its texture is
+// made of the answer's pixels once it comes.
+void stageMaterialMap(Running& run) {
+    run.probe.setAction("reading a stage material's diffuse map");
+    const QString map = run.pictures + "/map.jpg";
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(StageProgram::chooseViewMode(run.quarvel, run.widgets, "Stage", kTimeoutMs)) << run.road.describe();
+    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains("loadDiffuse:  : " + map); }, kTimeoutMs))
+        << run.log().toStdString();
+    const QString applied = "Material map read: Photo " + map + " 640 x 480";
+    EXPECT_FALSE(run.log().contains(applied)) << "before the reader answered";
+    ASSERT_TRUE(run.quarvel.pollUntil([&] { return run.log().contains(applied); }, kTimeoutMs))
+        << run.log().toStdString();
+    EXPECT_GE(clock.elapsed(), kReaderWaitMs);
+    // Read once: the updates meanwhile left the read under way alone.
+    EXPECT_EQ(run.log().count("loadDiffuse:  : " + map), 1) << run.log().toStdString();
+    EXPECT_FALSE(run.log().contains("Material map read replaced")) << run.log().toStdString();
+    StageProgram::screenshot("picture-road-stage-material-map");
+}
+
 // Window > View Mode > Stage for the first time: the cube map is ours.
 void stageFirstShow(Running& run) {
     run.probe.setAction("the Stage view's first show");
@@ -345,6 +371,9 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         {"paste never sent", slowReader(), pasteNeverSent},
         {"asset preview", slowReader(), assetPreview},
         {"brush texture", slowReader(), brushTexture},
+        // A program of its own: the readers that answered a row's earlier
+        // pictures stay warm and answer at once.
+        {"stage material map", slowReader(), stageMaterialMap, 1000.0, true},
         {"stage first show", "exec sleep 120\n", stageFirstShow},
     };
     for (const Row& row : rows) {
@@ -362,7 +391,10 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
                                 pictures + "/bitfields.bmp"));
         ASSERT_TRUE(QFile::copy(QString(kHostile) + "picture-jpeg-16384-200-scans-6683b.jpg", pictures + "/scans.jpg"));
         const QString folder = home + "/Staged";
-        const std::string file = StageProgram::makeProject(folder);
+        const QString map = pictures + "/map.jpg";
+        if (row.mappedCube)
+            ASSERT_EQ(QProcess::execute("convert", {"-size", "640x480", "plasma:", "-quality", "80", map}), 0);
+        const std::string file = StageProgram::makeProject(folder, row.mappedCube ? map : QString());
         AccessibleWidgets widgets;
         ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();
         quarvel.start(copied.program(), {QString::fromStdString(file)});

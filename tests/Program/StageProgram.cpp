@@ -7,6 +7,7 @@
 #include "Core/SimpleImage.h"
 #include "Core/Stage.h"
 #include "Core/StageEntryModel.h"
+#include "Core/StageMaterial.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,7 @@
 
 namespace StageProgram {
 
-std::string makeProject(const QString& folder) {
+std::string makeProject(const QString& folder, const QString& diffuseMap) {
     QDir().mkpath(folder + "/Panels");
     const std::string file = (folder + "/").toStdString() + "Staged.zqz";
     Project project(320, 180);
@@ -37,6 +38,12 @@ std::string makeProject(const QString& folder) {
     cube->setScale(G3D::Vector3(8, 8, 8));
     stage->addEntryToRoot(cube);
     stage->stageEntriesSelected() = {cube->uuid()};
+    if (!diffuseMap.isEmpty()) {
+        auto photo = std::make_shared<StageMaterial>("Photo");
+        photo->setDiffuseFilename(diffuseMap.toStdString());
+        stage->addStageMaterial(photo);
+        cube->material = photo->uuid();
+    }
     SimpleImage white(320, 180, 4);
     std::fill(white.data, white.data + size_t(320) * 180 * 4, static_cast<unsigned char>(255));
     panel->setPreviewImageCompressed(white.compressJPEG(90));

@@ -17,8 +17,9 @@ namespace StageProgram {
 
 // A project of one panel whose stage holds the primitive library's cube,
 // scaled up and selected, on a background of (0.1, 0.12, 0.2); returns the
-// project file's path.
-std::string makeProject(const QString& folder);
+// project file's path. With a picture's path, the cube wears a material
+// "Photo" whose diffuse map is that file.
+std::string makeProject(const QString& folder, const QString& diffuseMap = QString());
 
 // The first showing widget that matches and has a place on the screen;
 // one with empty extents when none shows before the timeout.

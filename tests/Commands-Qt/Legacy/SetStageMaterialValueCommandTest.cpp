@@ -6,6 +6,8 @@
 
 #include "tests/Commands-Qt/Stage/StageCommandFixture.h"
 
+#include <QTest>
+
 namespace {
 
 class SetStageMaterialValueCommandTest : public StageCommandFixture {
@@ -185,6 +187,12 @@ TEST_F(SetStageMaterialValueCommandTest, EveryEditMarksThePanelAndASavedSecondVa
 #include "Commands-Qt/WorkspaceModeCommands.h"
 #include "UI/Workspaces/QWorkspaceWindow.h"
 
+#include "Base/GL/StageTexture.h"
+#include "Core/Canvas.h"
+#include "Core/ThreadPool.h"
+#include "UI/QCustomApplication.h"
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -227,7 +235,7 @@ protected:
         stage->addStageMaterial(wood);
         stage->setStageMaterialSelected(wood->uuid());
         workspace.updateStageElements(workspace.panel(), true);
-        ASSERT_NE(wood->diffuseTexture(), nullptr);
+        ASSERT_NE(awaitDiffuse(), nullptr);
         workspace.undoQueue().clear();
     }
     void TearDown() override {
@@ -242,6 +250,13 @@ protected:
         window.takeCentralWidget();
     }
     QString path(const char* name) const { return folder.filePath(QLatin1String(name)); }
+    // A map begun is read on the picture-reading pool and shows once the
+    // answer has come through the event loop: none before.
+    std::shared_ptr<G3D::Texture> awaitDiffuse() {
+        EXPECT_EQ(wood->diffuseTexture(), nullptr) << "a map shown before its read answered";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wood->diffuseTexture() != nullptr; }, 30000));
+        return wood->diffuseTexture();
+    }
 
     QTemporaryDir folder;
     QWorkspaceWindow window;
@@ -266,20 +281,64 @@ TEST_F(SetStageMaterialValueMapsTest, AnUnchangedMapIsNotLoadedAgainAndAChangedO
     workspace.addSetStageMaterialValueUndoPoint("setDiffuseFilename");
     wood->setDiffuseFilename(path("b.png").toStdString());
     workspace.updateStageElements(workspace.panel(), true);
-    const std::shared_ptr<G3D::Texture> second = wood->diffuseTexture();
+    const std::shared_ptr<G3D::Texture> second = awaitDiffuse();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
 
     workspace.undoCommand();
     EXPECT_EQ(wood->diffuseLibrary(), "");
     EXPECT_EQ(wood->diffuseFilename(), path("a.png").toStdString());
-    EXPECT_NE(wood->diffuseTexture(), nullptr);
-    EXPECT_NE(wood->diffuseTexture(), second);
+    EXPECT_NE(awaitDiffuse(), second);
     EXPECT_EQ(wood->specularTexture(), nullptr);
     workspace.redoCommand();
     EXPECT_EQ(wood->diffuseFilename(), path("b.png").toStdString());
-    EXPECT_NE(wood->diffuseTexture(), nullptr);
-    EXPECT_NE(wood->diffuseTexture(), second);
+    EXPECT_NE(awaitDiffuse(), second);
+}
+
+
+// Reads that answer late: a map whose path changes again before the answer
+// shows the newest file only, the replaced answer dropped when it comes;
+// and a material removed meanwhile is not kept alive by its read, whose
+// answer then finds nothing to make a texture for.
+TEST_F(SetStageMaterialValueMapsTest, AMapReadAgainTakesTheNewestAnswerAndAMaterialGoneTakesNone) {
+    ThreadPool* pool = g_customApplication->pictureReadingPool();
+    ASSERT_TRUE(pool);
+    const auto settled = [&] {
+        pool->WaitAll();
+        QCoreApplication::processEvents();
+    };
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    wood->setDiffuseFilename(path("a.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    const std::shared_ptr<G3D::Texture> red = awaitDiffuse();
+    ASSERT_TRUE(red);
+    settled();
+    EXPECT_EQ(wood->diffuseTexture(), red);
+    EXPECT_GT(red->meanColor().r, 0.9f);
+    EXPECT_LT(red->meanColor().b, 0.1f);
+
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    const std::weak_ptr<StageMaterial> gone = wood;
+    ASSERT_TRUE(stage->removeStageMaterial(wood->uuid()));
+    wood.reset();
+    EXPECT_TRUE(gone.expired());
+    settled();
+    EXPECT_TRUE(gone.expired());
+}
+
+// A map whose answer comes after the Stage view was left: the stage layer,
+// drawn on leaving without the map, is drawn again once the map has come.
+TEST_F(SetStageMaterialValueMapsTest, AStageLayerDrawnBeforeTheMapCameIsDrawnAgain) {
+    workspace.execAndAddUndoPoint(new SwitchToCanvasModeCommand(), "");
+    Canvas* canvas = workspace.panel()->canvas(false);
+    ASSERT_TRUE(canvas && canvas->getStageLayer());
+    wood->setDiffuseFilename(path("b.png").toStdString());
+    workspace.updateStageElements(workspace.panel(), true);
+    ASSERT_NE(awaitDiffuse(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.panel()->stagePreviewChanged(); }, 30000))
+        << "the stage layer was not drawn again";
 }
 
 } // namespace SetStageMaterialValueCommandTestCases
