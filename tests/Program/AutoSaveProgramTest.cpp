@@ -8,6 +8,7 @@
 // is opened again.
 
 #include "QuarvelProcess.h"
+#include "SavedPanels.h"
 
 #include "Core/Canvas.h"
 #include "Core/Layer.h"
@@ -51,31 +52,6 @@ std::string makeProject(const QString& folder)
     return file;
 }
 
-// The pixels with alpha in the saved panel's layers; -1 when the project
-// or its panel does not load.
-long paintedPixelsOnDisk(const std::string& file, std::string& errors)
-{
-    Project project(1920, 1080);
-    project.setCurrentFilePath(file);
-    errors.clear();
-    if (!project.load(errors, nullptr) || project.panelCount() != 1)
-        return -1;
-    std::shared_ptr<Panel> panel = project.panel(size_t(0));
-    if (!panel || !panel->loadCanvas(errors) || !panel->canvas())
-        return -1;
-    const Canvas& canvas = *panel->canvas();
-    long painted = 0;
-    for (int i = 0; i < canvas.layerCount(); ++i) {
-        std::shared_ptr<Layer> layer = canvas.getLayer(i);
-        if (!layer || layer->type() != LayerType::Bitmap)
-            continue;
-        for (int y = 0; y < canvas.height(); ++y)
-            for (int x = 0; x < canvas.width(); ++x)
-                if (const uint8_t* pixel = layer->getPixel(x, y); pixel && pixel[3] != 0)
-                    ++painted;
-    }
-    return painted;
-}
 
 QList<QPoint> strokePoints(QPoint from, QPoint to)
 {
@@ -94,7 +70,7 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     QuarvelProcess quarvel;
     const std::string file = makeProject(quarvel.home() + "/Story");
     std::string errors;
-    ASSERT_EQ(paintedPixelsOnDisk(file, errors), 0) << errors;
+    ASSERT_EQ(SavedPanels::paintedPixels(file, "", errors), 0) << errors;
 
     // A first run writes the settings file; the interval goes into it.
     {
@@ -132,7 +108,7 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     long painted = 0;
     EXPECT_TRUE(quarvel.pollUntil(
         [&] {
-            painted = paintedPixelsOnDisk(file, errors);
+            painted = SavedPanels::paintedPixels(file, "", errors);
             return painted > 0;
         },
         kTimeoutMs))
@@ -152,7 +128,7 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     EXPECT_EQ(quarvel.exitStatus(), QProcess::CrashExit);
 
     // The files the kill left behind hold the stroke.
-    EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
+    EXPECT_EQ(SavedPanels::paintedPixels(file, "", errors), painted) << errors;
 
     // Started again, the project opens as the last auto-save left it.
     QuarvelProcess again;
@@ -164,7 +140,7 @@ TEST(AutoSaveProgramTest, StrokeSavedByAutoSaveSurvivesAKill)
     EXPECT_TRUE(again.requestClose(reopened));
     EXPECT_TRUE(again.waitForExit(kTimeoutMs)) << again.standardError().toStdString();
     EXPECT_EQ(again.exitCode(), 0) << again.standardError().toStdString();
-    EXPECT_EQ(paintedPixelsOnDisk(file, errors), painted) << errors;
+    EXPECT_EQ(SavedPanels::paintedPixels(file, "", errors), painted) << errors;
 }
 
 TEST(AutoSaveProgramTest, TemporaryFilesOfASaveCutShortByAKillAreGoneAfterTheReopen)

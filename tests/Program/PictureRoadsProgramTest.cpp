@@ -392,8 +392,9 @@ TEST(PictureRoadsProgramTest, EveryPictureRoadLeavesTheWindowAnsweringWhileItsRe
         ASSERT_TRUE(QFile::copy(QString(kHostile) + "picture-jpeg-16384-200-scans-6683b.jpg", pictures + "/scans.jpg"));
         const QString folder = home + "/Staged";
         const QString map = pictures + "/map.jpg";
-        if (row.mappedCube)
+        if (row.mappedCube) {
             ASSERT_EQ(QProcess::execute("convert", {"-size", "640x480", "plasma:", "-quality", "80", map}), 0);
+        }
         const std::string file = StageProgram::makeProject(folder, row.mappedCube ? map : QString());
         AccessibleWidgets widgets;
         ASSERT_TRUE(widgets.start(quarvel.environment(), reason)) << reason.toStdString();

@@ -8,6 +8,7 @@
 
 #include "AccessibleWidgets.h"
 #include "QuarvelProcess.h"
+#include "SavedPanels.h"
 #include "StageProgram.h"
 
 #include "Core/Canvas.h"
@@ -86,31 +87,6 @@ std::string makeProject(const QString& folder, int framesPerPanel = 6)
     return makeProject(folder, {framesPerPanel, framesPerPanel, framesPerPanel});
 }
 
-// The pixels with alpha in the bitmap layers of the named panel's saved
-// canvas; -1 when the project or the panel does not load.
-long paintedPixelsOnDisk(const std::string& file, const std::string& name, std::string& errors)
-{
-    Project project(320, 180);
-    project.setCurrentFilePath(file);
-    errors.clear();
-    if (!project.load(errors, nullptr) || project.panelNameIdx(name) < 0)
-        return -1;
-    std::shared_ptr<Panel> panel = project.panel(size_t(project.panelNameIdx(name)));
-    if (!panel || !panel->loadCanvas(errors) || !panel->canvas())
-        return -1;
-    const Canvas& canvas = *panel->canvas();
-    long painted = 0;
-    for (int i = 0; i < canvas.layerCount(); ++i) {
-        std::shared_ptr<Layer> layer = canvas.getLayer(i);
-        if (!layer || layer->type() != LayerType::Bitmap)
-            continue;
-        for (int y = 0; y < canvas.height(); ++y)
-            for (int x = 0; x < canvas.width(); ++x)
-                if (const uint8_t* pixel = layer->getPixel(x, y); pixel && pixel[3] != 0)
-                    ++painted;
-    }
-    return painted;
-}
 
 // No sound server and an ALSA without devices: cubeb finds no output and
 // playback runs on the silent clock.
@@ -174,6 +150,20 @@ QStringList moved(const QList<AccessibleWidget>& before, const QList<AccessibleW
                          .arg(now.height());
     }
     return lines;
+}
+
+// Playback > Play Preview, as a user chooses it.
+void choosePlayPreview(QuarvelProcess& quarvel, const AccessibleWidgets& widgets)
+{
+    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
+    const AccessibleWidget menu = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Playback"; }, kWidgetTimeoutMs);
+    ASSERT_FALSE(menu.extents.isEmpty()) << describe();
+    quarvel.click(menu.extents.center());
+    const AccessibleWidget play = StageProgram::waitFor(
+        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play Preview"; }, kWidgetTimeoutMs);
+    ASSERT_FALSE(play.extents.isEmpty()) << describe();
+    ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
 }
 
 } // namespace
@@ -507,14 +497,8 @@ TEST(PlaybackProgramTest, LastPanelDuringAPlayStopsItOnTheLastPanelWithTheToolsL
 
     const auto playThenLastPanel = [&] {
         const qsizetype before = log().lastIndexOf("TimeLinePlayback: play\n");
-        const AccessibleWidget menu = StageProgram::waitFor(
-            quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Playback"; }, kWidgetTimeoutMs);
-        ASSERT_FALSE(menu.extents.isEmpty()) << describe();
-        quarvel.click(menu.extents.center());
-        const AccessibleWidget play = StageProgram::waitFor(
-            quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play Preview"; }, kWidgetTimeoutMs);
-        ASSERT_FALSE(play.extents.isEmpty()) << describe();
-        ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
+        choosePlayPreview(quarvel, widgets);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(quarvel.pollUntil([&] { return log().lastIndexOf("TimeLinePlayback: play\n") > before; },
                                       kTimeoutMs))
             << log().toStdString();
@@ -583,11 +567,10 @@ TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPl
     quarvel.start({QString::fromStdString(file)});
     const QString window = quarvel.waitForWindow("Story.zqz", kTimeoutMs);
     ASSERT_FALSE(window.isEmpty()) << quarvel.standardError().toStdString();
-    const auto describe = [&] { return describeWidgets(widgets.showing(quarvel.pid())).toStdString(); };
     const auto log = [&] { return quarvel.standardError(); };
     ASSERT_TRUE(quarvel.pollUntil([&] { return log().contains("QWorkspaceWidget::openProject DONE!"); }, kTimeoutMs));
     std::string errors;
-    ASSERT_EQ(paintedPixelsOnDisk(file, "P1", errors), 0) << errors;
+    ASSERT_EQ(SavedPanels::paintedPixels(file, "P1", errors), 0) << errors;
     // Ctrl+S, done once the save has ended: the title's mark and the
     // progress window may not even have come by then.
     const QString done = "QWorkspaceWidget::saveAll DONE!";
@@ -606,25 +589,19 @@ TEST(PlaybackProgramTest, AStrokeSavedAsItEndsIsInTheSavedPanelBeforeAndAfterAPl
     ASSERT_TRUE(save()) << log().toStdString();
     ASSERT_TRUE(log().contains("QSaveAllProgressBarThread::exec")) << log().toStdString();
     ASSERT_TRUE(log().contains("Run Command: \"Paint Brush Stroke\"")) << log().toStdString();
-    const long painted = paintedPixelsOnDisk(file, "P1", errors);
+    const long painted = SavedPanels::paintedPixels(file, "P1", errors);
     EXPECT_GT(painted, 0) << errors;
 
     const qsizetype before = log().lastIndexOf("TimeLinePlayback: play\n");
-    const AccessibleWidget menu = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Playback"; }, kWidgetTimeoutMs);
-    ASSERT_FALSE(menu.extents.isEmpty()) << describe();
-    quarvel.click(menu.extents.center());
-    const AccessibleWidget play = StageProgram::waitFor(
-        quarvel, widgets, [](const AccessibleWidget& w) { return w.name == "Play Preview"; }, kWidgetTimeoutMs);
-    ASSERT_FALSE(play.extents.isEmpty()) << describe();
-    ASSERT_TRUE(quarvel.clickInPopup(play.extents.center(), kTimeoutMs)) << describe();
+    choosePlayPreview(quarvel, widgets);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(waitForRunToEnd(quarvel, before)) << log().toStdString();
 
     ASSERT_TRUE(save()) << log().toStdString();
     EXPECT_TRUE(quarvel.pollUntil([&] { return !quarvel.windowName(window).contains('*'); }, kTimeoutMs))
         << quarvel.windowName(window).toStdString();
     quarvel.kill();
-    EXPECT_EQ(paintedPixelsOnDisk(file, "P1", errors), painted) << errors;
+    EXPECT_EQ(SavedPanels::paintedPixels(file, "P1", errors), painted) << errors;
 }
 
 } // namespace PlaybackProgramTestCases
