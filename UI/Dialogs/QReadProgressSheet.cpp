@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 QReadProgressSheet::QReadProgressSheet(QWidget* parent, const QString& label) : QDialog(parent, Qt::Sheet) {
@@ -48,6 +50,49 @@ std::map<const void*, std::shared_ptr<Reading>>& readings() {
     return underWay;
 }
 
+// Reads that ended, handed from their workers to the interface thread. The
+// hand-off is this queue under its own lock, not the captures of a queued
+// call: what read owns is then seen to pass between the threads.
+struct Ended {
+    const void* key;
+    std::function<void()> read;
+};
+struct EndedReads {
+    std::mutex lock;
+    std::vector<Ended> reads;
+};
+EndedReads& endedReads() {
+    static EndedReads ended;
+    return ended;
+}
+
+// On the interface thread: each ended read's sheets are answered. What
+// read owns lives until its key is free again, so that no new thing made
+// at the same address is taken for it.
+void takeEnded() {
+    std::vector<Ended> taken;
+    {
+        EndedReads& ended = endedReads();
+        const std::lock_guard<std::mutex> guard(ended.lock);
+        taken.swap(ended.reads);
+    }
+    for (const Ended& one : taken) {
+        const auto found = readings().find(one.key);
+        if (found == readings().end())
+            continue;
+        const std::shared_ptr<Reading> reading = found->second;
+        readings().erase(found);
+        bool waited = false;
+        for (const QPointer<QReadProgressSheet>& waiting : reading->sheets)
+            if (waiting) {
+                waiting->accept();
+                waited = true;
+            }
+        if (!waited)
+            logStream() << "A cancelled read ended.\n";
+    }
+}
+
 } // namespace
 
 bool QReadProgressSheet::underWay(const void* key) { return readings().count(key) > 0; }
@@ -71,26 +116,12 @@ bool QReadProgressSheet::run(const QString& label, const void* key, std::functio
                 const G3D::ReaderProcess::CancelScope scope(cancelled.get());
                 read();
             }
-            // What read owns lives until its key is free again, so that no
-            // new thing made at the same address is taken for it.
-            QMetaObject::invokeMethod(
-                qApp,
-                [key, read = std::move(read)] {
-                    const auto found = readings().find(key);
-                    if (found == readings().end())
-                        return;
-                    const std::shared_ptr<Reading> ended = found->second;
-                    readings().erase(found);
-                    bool waited = false;
-                    for (const QPointer<QReadProgressSheet>& waiting : ended->sheets)
-                        if (waiting) {
-                            waiting->accept();
-                            waited = true;
-                        }
-                    if (!waited)
-                        logStream() << "A cancelled read ended.\n";
-                },
-                Qt::QueuedConnection);
+            {
+                EndedReads& ended = endedReads();
+                const std::lock_guard<std::mutex> guard(ended.lock);
+                ended.reads.push_back({key, std::move(read)});
+            }
+            QMetaObject::invokeMethod(qApp, &takeEnded, Qt::QueuedConnection);
         });
     }
     // The entry may leave the list while the sheet shows.
